@@ -1,0 +1,30 @@
+#include "main/RootCVars.h"
+
+namespace cvars {
+CVar* vfsConfig      = declareCVar("vfsConfig", CVAR_STRING, "", 32, "active variant tags of the file system");
+CVar* d_windowWidth  = declareCVar("d_windowWidth", CVAR_INT, "1024", 1, "logical screen width");
+CVar* d_windowHeight = declareCVar("d_windowHeight", CVAR_INT, "768", 1, "logical screen height");
+CVar* d_mutexName    = declareCVar("d_mutexName", CVAR_STRING, "", 32, "single-instance lock name; empty disables the test");
+CVar* d_Pause        = declareCVar("d_Pause", CVAR_BOOL, "false", 32, "pass 0 as the frame time");
+CVar* d_pauseQuad    = declareCVar("d_pauseQuad", CVAR_BOOL, "true", 32, "draw the pause picture while inactive");
+CVar* d_updateSpeed  = declareCVar("d_updateSpeed", CVAR_FLOAT, "1", 32, "frame time multiplier");
+CVar* d_DTMax        = declareCVar("d_DTMax", CVAR_FLOAT, "0.1", 16, "upper bound of the frame time in seconds");
+}  // namespace cvars
+
+namespace {
+// Accepted by configuration files and shown by the console; nothing reads them.
+[[maybe_unused]] CVar* declaredOnly[] = {
+    declareCVar("v_DefaultFont", CVAR_STRING, "debug_font", 32, "default bitmap font"),
+    declareCVar("d_FPSCount", CVAR_FLOAT, "60", 32, ""),
+    declareCVar("d_dtForced", CVAR_FLOAT, "0", 32, ""),
+    declareCVar("d_DebugMode", CVAR_BOOL, "false", 1, "d_DebugMode"),
+    declareCVar("d_showDebugInfo", CVAR_BOOL, "false", 32, ""),
+    declareCVar("prog_version", CVAR_STRING, "", 32, ""),
+    declareCVar("d_errorAtStart", CVAR_BOOL, "false", 32, ""),
+    declareCVar("d_reloadAll", CVAR_BOOL, "false", 32, ""),
+    declareCVar("d_rasterX", CVAR_FLOAT, "-1", 32, ""),
+    declareCVar("d_rasterY", CVAR_FLOAT, "1", 32, ""),
+    declareCVar("dNoSwap", CVAR_BOOL, "false", 32, ""),
+    declareCVar("d_filterLog", CVAR_STRING, "", 32, ""),   // kept for the logging entry points
+};
+}  // namespace

@@ -1,0 +1,173 @@
+// POSIX implementation of the host services.
+#include "platform/Host.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+uint64_t monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+}
+
+// munmap needs the view length, the engine's unmap only has the pointer.
+std::mutex viewsMutex;
+std::map<void*, size_t>& views() {
+    static std::map<void*, size_t> table;
+    return table;
+}
+
+}  // namespace
+
+uint32_t tickCountMs() { return uint32_t(monotonicNs() / 1000000ull); }
+uint64_t perfCounter() { return monotonicNs(); }
+uint64_t perfFrequency() { return 1000000000ull; }
+
+void sleepMs(int ms) {
+    if (ms <= 0) {
+        sched_yield();
+        return;
+    }
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+void localClock(int& hours, int& minutes, int& seconds) {
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    hours = local.tm_hour;
+    minutes = local.tm_min;
+    seconds = local.tm_sec;
+}
+
+void declareDpiAware() {}
+
+InstanceLock acquireInstanceLock(const std::string& name) {
+    const char* dir = getenv("XDG_RUNTIME_DIR");
+    std::string path = (dir && *dir) ? dir : "/tmp";
+    path += "/playhead-";
+    for (unsigned char c : name)
+        path += (isalnum(c) || c == '-' || c == '_' || c == '.') ? char(c) : '_';
+    path += ".lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return InstanceLock::Failed;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        close(fd);
+        return err == EWOULDBLOCK ? InstanceLock::AlreadyHeld : InstanceLock::Failed;
+    }
+    // The descriptor stays open on purpose: the lock lives as long as the
+    // process and the system drops it when the process ends.
+    return InstanceLock::Created;
+}
+
+std::string hostPath(const std::string& enginePath) {
+    std::string out = enginePath;
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+FileHandle openFile(const std::string& path, OpenMode mode, int& error) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_CREAT; break;
+    case OpenMode::Truncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    }
+    int fd = open(hostPath(path).c_str(), flags, 0644);
+    error = fd < 0 ? errno : 0;
+    if (fd >= 0 && mode == OpenMode::Append)
+        lseek(fd, 0, SEEK_END);
+    return fd < 0 ? kNoFile : fd;
+}
+
+void closeFile(FileHandle file) {
+    if (file != kNoFile)
+        close(file);
+}
+
+bool fileSize(FileHandle file, uint64_t& size) {
+    struct stat st{};
+    if (fstat(file, &st) != 0)
+        return false;
+    size = uint64_t(st.st_size);
+    return true;
+}
+
+bool setFileSize(FileHandle file, uint64_t size, int& error) {
+    error = ftruncate(file, off_t(size)) == 0 ? 0 : errno;
+    return error == 0;
+}
+
+long writeFile(FileHandle file, const void* bytes, size_t count, int& error) {
+    const char* p = static_cast<const char*>(bytes);
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(file, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return long(done);
+        }
+        done += size_t(n);
+    }
+    error = 0;
+    return long(done);
+}
+
+bool flushFile(FileHandle file) { return fsync(file) == 0; }
+
+int lastError() { return errno; }
+
+size_t mappingGranularity() {
+    static const size_t granularity = size_t(sysconf(_SC_PAGESIZE));
+    return granularity;
+}
+
+void* mapView(FileHandle file, uint64_t offset, size_t length, bool writable) {
+    if (length == 0)
+        return nullptr;
+    int prot = PROT_READ | (writable ? PROT_WRITE : 0);
+    void* p = mmap(nullptr, length, prot, MAP_SHARED, file, off_t(offset));
+    if (p == MAP_FAILED)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(viewsMutex);
+    views()[p] = length;
+    return p;
+}
+
+bool unmapView(void* viewStart) {
+    size_t length = 0;
+    {
+        std::lock_guard<std::mutex> guard(viewsMutex);
+        auto it = views().find(viewStart);
+        if (it == views().end())
+            return false;
+        length = it->second;
+        views().erase(it);
+    }
+    return munmap(viewStart, length) == 0;
+}
+
+}  // namespace platform
