@@ -51,8 +51,16 @@ function(ph_add_test name)
   target_link_libraries(test_${name} PUBLIC GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     PH_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Tests that open a GL context carry the label "gl" (their target name
+  # ends in _gl): the sanitizer run checks them without leak detection,
+  # because the GL driver leaks at exit.
+  set(labels ${name})
+  if(name MATCHES "_gl$")
+    list(APPEND labels gl)
+  endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES TIMEOUT 300 LABELS "${labels}")
 endfunction()
 
 function(ph_add_tool name)

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
-MappedFile::MappedFile() {
+uint32_t MappedFile::granularity() {
     if (s_granularity == 0)
         s_granularity = uint32_t(platform::mappingGranularity());
+    return s_granularity;
 }
+
+MappedFile::MappedFile() { granularity(); }
 
 MappedFile::~MappedFile() { close(); }
 

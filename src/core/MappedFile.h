@@ -27,7 +27,8 @@ public:
     bool failed() const { return m_failed; }
     bool isOpen() const { return m_file != platform::kNoFile; }
     uint16_t viewCount() const { return m_viewCount; }
-    static uint32_t granularity() { return s_granularity; }
+    // The host's view alignment, queried once per process.
+    static uint32_t granularity();
 
 private:
     void fail();

@@ -2,6 +2,7 @@
 // developer flags change nothing when absent:
 //   --game DIR    change to DIR before start-up
 //   --frames N    quit after N frames
+//   --cvars       list every console variable with its default and exit
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/CVar.h"
 #include "main/Root.h"
 
 namespace {
@@ -16,7 +18,17 @@ namespace {
 struct Options {
     const char* gameDir = nullptr;
     unsigned long frames = 0;
+    bool listCVars = false;
 };
+
+void printCVars() {
+    static const char* const kTypeNames[] = {"string", "bool", "int", "float", "float3", "float4"};
+    for (int i = 0; i < cvarCount(); ++i) {
+        const CVar* var = cvarAt(i);
+        const char* type = var->type >= 0 && var->type <= 5 ? kTypeNames[var->type] : "?";
+        printf("%-28s %-7s %s\n", var->name, type, valueText(*var));
+    }
+}
 
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -28,6 +40,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.frames = strtoul(argv[++i], &end, 10);
             if (!end || *end)
                 return false;
+        } else if (strcmp(argv[i], "--cvars") == 0) {
+            options.listCVars = true;
         } else {
             return false;
         }
@@ -40,8 +54,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: playhead [--game DIR] [--frames N]\n");
+        fprintf(stderr, "usage: playhead [--game DIR] [--frames N] [--cvars]\n");
         return 2;
+    }
+    if (options.listCVars) {
+        printCVars();
+        return 0;
     }
     if (options.gameDir && chdir(options.gameDir) != 0) {
         fprintf(stderr, "playhead: cannot enter game directory '%s'\n", options.gameDir);
