@@ -66,7 +66,7 @@ int mem_write(const void* src, int bytes, void* data) {
   }
   int end = d->position + bytes;
   if (end > d->buffer.size() && !d->buffer.resize(end)) return 0;
-  std::memcpy(static_cast<char*>(d->buffer.data()) + d->position, src, size_t(bytes));
+  std::memcpy(static_cast<char*>(d->buffer.writable_data()) + d->position, src, size_t(bytes));
   d->position = end;
   return bytes;
 }

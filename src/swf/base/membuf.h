@@ -20,7 +20,7 @@ class membuf {
   int   capacity() const { return m_capacity; }
   bool  is_read_only() const { return m_read_only; }
   const void* data() const { return m_data; }
-  void*       data() { return m_read_only ? nullptr : m_data; }
+  void*       writable_data() { return m_read_only ? nullptr : m_data; }
   unsigned char operator[](int i) const { return static_cast<const unsigned char*>(m_data)[i]; }
 
   bool resize(int new_size);                 // false for a read-only buffer
