@@ -7,11 +7,13 @@
 namespace Kest {
 
 // Process-wide instance pointer. The later of two instances wins; the
-// destructor clears the pointer.
+// destructor clears the pointer. The derived class passes its own `this`:
+// a cast from the base would name an object whose construction has not
+// begun yet.
 template <typename T>
 class Singleton {
 public:
-    Singleton() { s_instance = static_cast<T*>(this); }
+    explicit Singleton(T* self) { s_instance = self; }
     ~Singleton() { s_instance = nullptr; }
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;

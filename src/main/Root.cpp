@@ -26,7 +26,7 @@ void fillTrigTables() {
 
 }  // namespace
 
-Root::Root() { bindCallback(this, &Root::onFlagsChanged); }
+Root::Root() : Kest::Singleton<Root>(this) { bindCallback(this, &Root::onFlagsChanged); }
 
 Root::~Root() = default;
 

@@ -51,7 +51,9 @@ TEST(FlagObject, CopyTakesTheWord) {
     EXPECT_EQ(b.flags, 9u);
 }
 
-struct Only : Kest::Singleton<Only> {};
+struct Only : Kest::Singleton<Only> {
+    Only() : Kest::Singleton<Only>(this) {}
+};
 
 TEST(Singleton, LaterInstanceWinsAndDestructionClears) {
     EXPECT_EQ(Only::instance(), nullptr);
