@@ -1,0 +1,51 @@
+// The script side of the SWF player: the object heap and the global object.
+//
+// Every script object made with a player joins its heap, which holds a
+// reference to it. Once per played frame the root marks every object
+// unreached, lets the clips and the global object mark what they reach,
+// and then lets go of the rest, clearing their references first so that
+// cycles between unreachable objects are freed too.
+#pragma once
+#include "swf/base/hash.h"
+#include "swf/base/ref_counted.h"
+
+namespace swf {
+
+class as_object;
+
+class player : public ref_counted {
+ public:
+  player();
+  ~player() override;
+
+  as_object* get_global() const { return m_global.get(); }
+
+  // Object heap.
+  void add_to_heap(as_object* obj);           // takes a reference
+  bool is_in_heap(as_object* obj) const { return m_heap.contains(obj); }
+  int  heap_size() const { return m_heap.size(); }
+  void set_as_garbage();                      // marks every object unreached
+  // Marks obj and everything reachable from it reached. Objects outside the
+  // heap are walked through as well; each object is visited once.
+  void mark_reachable(as_object* obj);
+  bool is_reached(as_object* obj) const;
+  // Marks what the global object reaches, then drops every object left
+  // unreached. Returns the number of objects let go.
+  int  clear_garbage();
+  void clear_heap();
+
+  bool get_force_realtime_framerate() const { return m_force_realtime_framerate; }
+  void set_force_realtime_framerate(bool on) { m_force_realtime_framerate = on; }
+
+  static bool get_verbose_action() { return s_verbose_action; }
+  static void set_verbose_action(bool on) { s_verbose_action = on; }
+
+ private:
+  hash<as_object*, bool> m_heap;              // object -> unreached
+  hash<as_object*, bool> m_visited_outside;   // non-heap objects seen in this pass
+  gc_ptr<as_object>      m_global;
+  bool                   m_force_realtime_framerate = false;
+  static bool            s_verbose_action;
+};
+
+}  // namespace swf
