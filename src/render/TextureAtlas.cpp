@@ -1,152 +1,13 @@
 #include "render/TextureAtlas.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "lexer/Lexer.h"
 #include "render/Content.h"
 
 namespace render {
 namespace {
-
-// Just enough of the engine's text tokenizer for atlas lines: white space
-// is every byte up to 32 and every byte from 128; // and /* */ comments;
-// names, numbers, quoted strings and single punctuation characters.
-class AtlasTokens {
-public:
-    enum Type { Name, Number, String, Punctuation, None };
-
-    AtlasTokens(const char* text, size_t size) : m_pos(text), m_end(text + size) {}
-
-    // False at the end of the input or on a character no token starts with.
-    bool read() {
-        m_savedPos = m_pos;
-        m_savedLine = m_line;
-        m_text.clear();
-        m_type = None;
-        if (!skipWhiteSpace())
-            return false;
-        m_tokenLine = m_line;
-        char c = *m_pos;
-        if (isDigit(c) || ((c == '+' || c == '-' || c == '.') && m_pos + 1 < m_end && isDigit(m_pos[1])))
-            return readNumber();
-        if (c == '"')
-            return readString();
-        if (isAlpha(c) || c == '_')
-            return readName();
-        if (strchr(".,;:?(){}[]\\", c) && c != 0) {
-            m_text.assign(1, c);
-            m_type = Punctuation;
-            ++m_pos;
-            return true;
-        }
-        return false;
-    }
-    void unread() {
-        m_pos = m_savedPos;
-        m_line = m_savedLine;
-    }
-    int readInt() {
-        if (!read() || m_type != Number)
-            return 0;
-        return m_isFloat ? int(strtod(m_text.c_str(), nullptr)) : int(strtol(m_text.c_str(), nullptr, 10));
-    }
-    bool skipLine() {
-        int line = m_tokenLine;
-        while (read()) {
-            if (m_tokenLine > line) {
-                unread();
-                return true;
-            }
-        }
-        return false;
-    }
-    Type type() const { return m_type; }
-    const std::string& text() const { return m_text; }
-
-private:
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    bool atEnd() const { return m_pos >= m_end || *m_pos == 0; }
-
-    bool skipWhiteSpace() {
-        for (;;) {
-            while (!atEnd() && static_cast<signed char>(*m_pos) <= 32) {
-                if (*m_pos == '\n')
-                    ++m_line;
-                ++m_pos;
-            }
-            if (atEnd())
-                return false;
-            if (*m_pos == '/' && m_pos + 1 < m_end && m_pos[1] == '/') {
-                while (!atEnd() && *m_pos != '\n')
-                    ++m_pos;
-                continue;
-            }
-            if (*m_pos == '/' && m_pos + 1 < m_end && m_pos[1] == '*') {
-                m_pos += 2;
-                while (!atEnd() && !(*m_pos == '*' && m_pos + 1 < m_end && m_pos[1] == '/')) {
-                    if (*m_pos == '\n')
-                        ++m_line;
-                    ++m_pos;
-                }
-                if (atEnd())
-                    return false;
-                m_pos += 2;
-                continue;
-            }
-            return true;
-        }
-    }
-    bool readNumber() {
-        int dots = 0;
-        m_text.push_back(*m_pos++);
-        while (!atEnd() && (isDigit(*m_pos) || *m_pos == '.') && m_text.size() < 255) {
-            dots += *m_pos == '.';
-            m_text.push_back(*m_pos++);
-        }
-        dots += m_text[0] == '.';
-        m_isFloat = dots == 1;
-        m_type = Number;
-        if (dots > 1)
-            m_text.assign(1, '0');
-        return true;
-    }
-    bool readString() {
-        ++m_pos;
-        while (!atEnd() && *m_pos != '"') {
-            if (*m_pos == '\n')
-                return false;
-            m_text.push_back(*m_pos++);
-        }
-        if (atEnd())
-            return false;
-        ++m_pos;
-        m_type = String;
-        return true;
-    }
-    bool readName() {
-        while (!atEnd() && m_text.size() < 255) {
-            char c = *m_pos;
-            if (!(isAlpha(c) || isDigit(c) || c == '_' || c == '.' || c == '/' || c == ':' || c == '\\'))
-                break;
-            m_text.push_back(c);
-            ++m_pos;
-        }
-        m_type = Name;
-        return true;
-    }
-
-    const char* m_pos;
-    const char* m_end;
-    const char* m_savedPos = nullptr;
-    int m_line = 1;
-    int m_savedLine = 1;
-    int m_tokenLine = 1;
-    bool m_isFloat = false;
-    Type m_type = None;
-    std::string m_text;
-};
 
 std::vector<AtlasEntry> g_index;
 
@@ -185,14 +46,15 @@ void parseAtlasIndex(const char* fileName, const char* text, size_t size, std::v
     if (!text)
         return;
     std::string textureFile = textureFileFor(fileName);
-    AtlasTokens tokens(text, size);
-    while (tokens.read() && tokens.type() == AtlasTokens::Name) {
+    idLexer lexer(text, int(size), fileName ? fileName : "", LEXFL_NOERRORS | LEXFL_NOWARNINGS | LEXFL_PATHNAMES);
+    LexToken token;
+    while (lexer.ReadToken(token) && token.type == TT_NAME) {
         AtlasEntry entry;
-        copyField(entry.entryName, tokens.text());
+        copyField(entry.entryName, token.text);
         copyField(entry.textureFile, textureFile);
-        entry.width = uint32_t(tokens.readInt());
-        entry.height = uint32_t(tokens.readInt());
-        tokens.skipLine();
+        entry.width = uint32_t(lexer.ReadInt());
+        entry.height = uint32_t(lexer.ReadInt());
+        lexer.SkipLine();
         out.push_back(entry);
     }
 }
