@@ -25,7 +25,7 @@ Movie& Movie::defineButton(uint16_t id, const Button& b) {
     w.u8(0);
     if (!b.actions.empty()) w.bytes(b.actions.front().actions);
     else w.u8(0);
-    return static_cast<Movie&>(tag(TagDefineButton, w.take()));
+    return tag(TagDefineButton, w.take());
 }
 
 Movie& Movie::defineButton2(uint16_t id, const Button& b) {
@@ -46,7 +46,7 @@ Movie& Movie::defineButton2(uint16_t id, const Button& b) {
         w.u16(a.conditions);
         w.bytes(a.actions);
     }
-    return static_cast<Movie&>(tag(TagDefineButton2, w.take()));
+    return tag(TagDefineButton2, w.take());
 }
 
 Movie& Movie::defineEditText(uint16_t id, const EditText& t) {
@@ -83,7 +83,7 @@ Movie& Movie::defineEditText(uint16_t id, const EditText& t) {
     }
     w.string(t.variable);
     if (t.text) w.string(*t.text);
-    return static_cast<Movie&>(tag(TagDefineEditText, w.take()));
+    return tag(TagDefineEditText, w.take());
 }
 
 LosslessImage LosslessImage::fromRgba(uint16_t w, uint16_t h, const Bytes& rgba, bool withAlpha) {
@@ -119,14 +119,14 @@ static Bytes losslessBody(uint16_t id, const LosslessImage& img) {
 }
 
 Movie& Movie::defineBitsLossless(uint16_t id, const LosslessImage& img) {
-    return static_cast<Movie&>(tag(TagDefineBitsLossless, losslessBody(id, img)));
+    return tag(TagDefineBitsLossless, losslessBody(id, img));
 }
 
 Movie& Movie::defineBitsLossless2(uint16_t id, const LosslessImage& img) {
-    return static_cast<Movie&>(tag(TagDefineBitsLossless2, losslessBody(id, img)));
+    return tag(TagDefineBitsLossless2, losslessBody(id, img));
 }
 
-Movie& Movie::jpegTables(const Bytes& jpeg) { return static_cast<Movie&>(tag(TagJPEGTables, jpeg)); }
+Movie& Movie::jpegTables(const Bytes& jpeg) { return tag(TagJPEGTables, jpeg); }
 
 static Bytes idAndData(uint16_t id, const Bytes& data) {
     BitWriter w;
@@ -136,11 +136,11 @@ static Bytes idAndData(uint16_t id, const Bytes& data) {
 }
 
 Movie& Movie::defineBits(uint16_t id, const Bytes& jpeg) {
-    return static_cast<Movie&>(tag(TagDefineBits, idAndData(id, jpeg)));
+    return tag(TagDefineBits, idAndData(id, jpeg));
 }
 
 Movie& Movie::defineBitsJpeg2(uint16_t id, const Bytes& jpeg) {
-    return static_cast<Movie&>(tag(TagDefineBitsJPEG2, idAndData(id, jpeg)));
+    return tag(TagDefineBitsJPEG2, idAndData(id, jpeg));
 }
 
 Movie& Movie::defineBitsJpeg3(uint16_t id, const Bytes& jpeg, const Bytes& alpha) {
@@ -149,7 +149,7 @@ Movie& Movie::defineBitsJpeg3(uint16_t id, const Bytes& jpeg, const Bytes& alpha
     w.u32(static_cast<uint32_t>(jpeg.size()));
     w.bytes(jpeg);
     if (!alpha.empty()) w.bytes(zlibCompress(alpha));
-    return static_cast<Movie&>(tag(TagDefineBitsJPEG3, w.take()));
+    return tag(TagDefineBitsJPEG3, w.take());
 }
 
 static void writeEntries(BitWriter& w, const std::vector<AssetEntry>& entries) {
@@ -164,14 +164,14 @@ static void writeEntries(BitWriter& w, const std::vector<AssetEntry>& entries) {
 Movie& Movie::exportAssets(const std::vector<AssetEntry>& entries) {
     BitWriter w;
     writeEntries(w, entries);
-    return static_cast<Movie&>(tag(TagExportAssets, w.take()));
+    return tag(TagExportAssets, w.take());
 }
 
 Movie& Movie::importAssets(const std::string& url, const std::vector<AssetEntry>& entries) {
     BitWriter w;
     w.string(url);
     writeEntries(w, entries);
-    return static_cast<Movie&>(tag(TagImportAssets, w.take()));
+    return tag(TagImportAssets, w.take());
 }
 
 Movie& Movie::importAssets2(const std::string& url, const std::vector<AssetEntry>& entries) {
@@ -180,7 +180,7 @@ Movie& Movie::importAssets2(const std::string& url, const std::vector<AssetEntry
     w.u8(1);                               // reserved, always 1
     w.u8(0);                               // reserved, always 0
     writeEntries(w, entries);
-    return static_cast<Movie&>(tag(TagImportAssets2, w.take()));
+    return tag(TagImportAssets2, w.take());
 }
 
 Movie& Movie::doInitAction(uint16_t spriteId, const Actions& a) {
@@ -189,7 +189,7 @@ Movie& Movie::doInitAction(uint16_t spriteId, const Actions& a) {
 }
 
 Movie& Movie::doInitAction(uint16_t spriteId, const Bytes& code) {
-    return static_cast<Movie&>(tag(TagDoInitAction, idAndData(spriteId, code)));
+    return tag(TagDoInitAction, idAndData(spriteId, code));
 }
 
 } // namespace swfbuild

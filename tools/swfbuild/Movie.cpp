@@ -94,7 +94,7 @@ Movie& Movie::defineShape(uint16_t id, const Shape& s, int shapeVersion) {
         w.u8(0);   // no winding rule, stroke scaling hints left unset
     }
     s.writeWithStyle(w, shapeVersion);
-    return static_cast<Movie&>(tag(codes[shapeVersion - 1], w.take()));
+    return tag(codes[shapeVersion - 1], w.take());
 }
 
 Movie& Movie::defineMorphShape(uint16_t id, const MorphShape& m, int morphVersion) {
@@ -102,12 +102,12 @@ Movie& Movie::defineMorphShape(uint16_t id, const MorphShape& m, int morphVersio
     BitWriter w;
     w.u16(id);
     w.bytes(m.body(morphVersion >= 2 ? 2 : 1));
-    return static_cast<Movie&>(tag(morphVersion >= 2 ? TagDefineMorphShape2 : TagDefineMorphShape, w.take()));
+    return tag(morphVersion >= 2 ? TagDefineMorphShape2 : TagDefineMorphShape, w.take());
 }
 
 Movie& Movie::defineSprite(uint16_t id, const Sprite& s) {
     if (!s.ok()) fail(s.error());
-    return static_cast<Movie&>(tag(TagDefineSprite, s.body(id)));
+    return tag(TagDefineSprite, s.body(id));
 }
 
 } // namespace swfbuild

@@ -99,7 +99,7 @@ struct AssetEntry {
     std::string name;
 };
 
-class Movie : public Timeline {
+class Movie : public TimelineOf<Movie> {
 public:
     // Header.
     Movie& version(uint8_t v) { version_ = v; return *this; }

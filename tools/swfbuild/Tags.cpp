@@ -117,76 +117,62 @@ void writeSoundInfo(BitWriter& w, const SoundInfo& s) {
 
 // ---- timeline ------------------------------------------------------------------
 
-void Timeline::fail(const std::string& msg) {
+void TagList::fail(const std::string& msg) {
     if (error_.empty()) error_ = msg;
 }
 
-Timeline& Timeline::tag(uint16_t code, const Bytes& body, bool forceLong) {
+void TagList::addTag(uint16_t code, const Bytes& body, bool forceLong) {
     if (code > 0x3FF) fail("tag code above 1023");
     tags_.push_back({code, body, forceLong});
     if (code == TagShowFrame) ++frames_;
-    return *this;
 }
 
-Timeline& Timeline::showFrame() { return tag(TagShowFrame, {}); }
-
-Timeline& Timeline::frameLabel(const std::string& name, bool anchor) {
+void TagList::addFrameLabel(const std::string& name, bool anchor) {
     BitWriter w;
     w.string(name);
     if (anchor) w.u8(1);
-    return tag(TagFrameLabel, w.take());
+    addTag(TagFrameLabel, w.take());
 }
 
-Timeline& Timeline::place(const Place& p) { return tag(TagPlaceObject2, placeObject2Body(p)); }
-Timeline& Timeline::place3(const Place& p) { return tag(TagPlaceObject3, placeObject3Body(p)); }
-
-Timeline& Timeline::place(uint16_t character, uint16_t depth, const Matrix& m) {
-    Place p = Place::add(character, depth);
-    p.matrix = m;
-    return place(p);
-}
-
-Timeline& Timeline::placeObject(uint16_t character, uint16_t depth, const Matrix& m,
-                                const std::optional<ColorTransform>& cx) {
+void TagList::addPlaceObject(uint16_t character, uint16_t depth, const Matrix& m,
+                             const std::optional<ColorTransform>& cx) {
     BitWriter w;
     w.u16(character);
     w.u16(depth);
     writeMatrix(w, m);
     if (cx) writeCxform(w, *cx);
-    return tag(TagPlaceObject, w.take());
+    addTag(TagPlaceObject, w.take());
 }
 
-Timeline& Timeline::remove(uint16_t depth) {
+void TagList::addRemove(uint16_t depth) {
     BitWriter w;
     w.u16(depth);
-    return tag(TagRemoveObject2, w.take());
+    addTag(TagRemoveObject2, w.take());
 }
 
-Timeline& Timeline::removeObject(uint16_t character, uint16_t depth) {
+void TagList::addRemoveObject(uint16_t character, uint16_t depth) {
     BitWriter w;
     w.u16(character);
     w.u16(depth);
-    return tag(TagRemoveObject, w.take());
+    addTag(TagRemoveObject, w.take());
 }
 
-Timeline& Timeline::doAction(const Actions& a) {
+void TagList::addDoAction(const Actions& a) {
     if (!a.ok()) fail(a.error());
-    return doAction(a.bytes());
+    addTag(TagDoAction, a.bytes());
 }
 
-Timeline& Timeline::doAction(const Bytes& code) { return tag(TagDoAction, code); }
-
-Timeline& Timeline::startSound(uint16_t soundId, const SoundInfo& info) {
+void TagList::addStartSound(uint16_t soundId, const SoundInfo& info) {
     BitWriter w;
     w.u16(soundId);
     writeSoundInfo(w, info);
-    return tag(TagStartSound, w.take());
+    addTag(TagStartSound, w.take());
 }
 
-Timeline& Timeline::backgroundColor(Rgba c) {
+void TagList::addBackgroundColor(Rgba c) {
     BitWriter w;
     writeRgb(w, c);
-    return tag(TagSetBackgroundColor, w.take());
+    addTag(TagSetBackgroundColor, w.take());
 }
 
 Bytes Sprite::body(uint16_t id) const {

@@ -99,25 +99,9 @@ struct SoundInfo {
 
 void writeSoundInfo(BitWriter& w, const SoundInfo& s);
 
-// The control tags of one timeline, in order.
-class Timeline {
+// The tags of one timeline, in order, and the first builder error.
+class TagList {
 public:
-    Timeline& tag(uint16_t code, const Bytes& body, bool forceLong = false);
-    Timeline& showFrame();
-    Timeline& frameLabel(const std::string& name, bool anchor = false);
-    Timeline& place(const Place& p);                         // PlaceObject2
-    Timeline& place3(const Place& p);                        // PlaceObject3
-    Timeline& place(uint16_t character, uint16_t depth, const Matrix& m = Matrix::identity());
-    // PlaceObject (tag 4): always adds, optional colour transform without alpha.
-    Timeline& placeObject(uint16_t character, uint16_t depth, const Matrix& m,
-                          const std::optional<ColorTransform>& cx = std::nullopt);
-    Timeline& remove(uint16_t depth);                        // RemoveObject2
-    Timeline& removeObject(uint16_t character, uint16_t depth);
-    Timeline& doAction(const Actions& a);
-    Timeline& doAction(const Bytes& code);
-    Timeline& startSound(uint16_t soundId, const SoundInfo& info = {});
-    Timeline& backgroundColor(Rgba c);
-
     int showFrameCount() const { return frames_; }
     const std::vector<Tag>& tags() const { return tags_; }
     bool ok() const { return error_.empty(); }
@@ -125,14 +109,61 @@ public:
 
 protected:
     void fail(const std::string& msg);
+    void addTag(uint16_t code, const Bytes& body, bool forceLong = false);
+    void addFrameLabel(const std::string& name, bool anchor);
+    void addPlaceObject(uint16_t character, uint16_t depth, const Matrix& m,
+                        const std::optional<ColorTransform>& cx);
+    void addRemove(uint16_t depth);
+    void addRemoveObject(uint16_t character, uint16_t depth);
+    void addDoAction(const Actions& a);
+    void addStartSound(uint16_t soundId, const SoundInfo& info);
+    void addBackgroundColor(Rgba c);
+
     std::vector<Tag> tags_;
     int frames_ = 0;
     std::string error_;
 };
 
+// Control tags shared by movies and sprites; every call returns the
+// builder itself (Movie, Sprite or Timeline) for chaining.
+template <class Self>
+class TimelineOf : public TagList {
+public:
+    // Any tag, written as given (raw tags for anything the builder lacks).
+    Self& tag(uint16_t code, const Bytes& body, bool forceLong = false) { addTag(code, body, forceLong); return self(); }
+    Self& showFrame() { addTag(TagShowFrame, {}); return self(); }
+    Self& frameLabel(const std::string& name, bool anchor = false) { addFrameLabel(name, anchor); return self(); }
+    Self& place(const Place& p) { addTag(TagPlaceObject2, placeObject2Body(p)); return self(); }
+    Self& place3(const Place& p) { addTag(TagPlaceObject3, placeObject3Body(p)); return self(); }
+    // PlaceObject2 adding a character with a matrix.
+    Self& place(uint16_t character, uint16_t depth, const Matrix& m = Matrix::identity()) {
+        Place p = Place::add(character, depth);
+        p.matrix = m;
+        return place(p);
+    }
+    // PlaceObject (tag 4): always adds; optional colour transform without alpha.
+    Self& placeObject(uint16_t character, uint16_t depth, const Matrix& m,
+                      const std::optional<ColorTransform>& cx = std::nullopt) {
+        addPlaceObject(character, depth, m, cx);
+        return self();
+    }
+    Self& remove(uint16_t depth) { addRemove(depth); return self(); }                 // RemoveObject2
+    Self& removeObject(uint16_t character, uint16_t depth) { addRemoveObject(character, depth); return self(); }
+    Self& doAction(const Actions& a) { addDoAction(a); return self(); }
+    Self& doAction(const Bytes& code) { addTag(TagDoAction, code); return self(); }
+    Self& startSound(uint16_t soundId, const SoundInfo& info = {}) { addStartSound(soundId, info); return self(); }
+    Self& backgroundColor(Rgba c) { addBackgroundColor(c); return self(); }
+
+protected:
+    Self& self() { return static_cast<Self&>(*this); }
+};
+
+// A bare timeline (for checking control-tag bodies).
+class Timeline : public TimelineOf<Timeline> {};
+
 // A DefineSprite's timeline. The frame count is the number of ShowFrame tags
 // unless set; the End tag is appended when the sprite is written.
-class Sprite : public Timeline {
+class Sprite : public TimelineOf<Sprite> {
 public:
     Sprite& frameCount(uint16_t n) { frameCount_ = n; return *this; }
     Bytes body(uint16_t id) const;           // the DefineSprite tag body
