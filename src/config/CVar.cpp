@@ -1,6 +1,8 @@
 #include "config/CVar.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,6 +19,21 @@ struct Registry {
 Registry& registry() {
     static Registry* instance = new Registry;
     return *instance;
+}
+
+// "%d" semantics (leading white space, sign, digits; nothing scanned leaves
+// the value alone) without sscanf's undefined behaviour on overflow:
+// out-of-range numbers saturate.
+void scanInt(const char* text, int32_t& value) {
+    char* end = nullptr;
+    long long parsed = strtoll(text, &end, 10);
+    if (end == text)
+        return;
+    if (parsed > INT32_MAX)
+        parsed = INT32_MAX;
+    if (parsed < INT32_MIN)
+        parsed = INT32_MIN;
+    value = int32_t(parsed);
 }
 
 bool nameLess(const char* a, const char* b) {
@@ -84,7 +101,7 @@ void setFromText(CVar& var, const char* text) {
     switch (var.type) {
     case CVAR_STRING: var.text = text; break;
     case CVAR_BOOL: var.value.b = strcmp(text, "1") == 0 || strcmp(text, "true") == 0; break;
-    case CVAR_INT: sscanf(text, "%d", &var.value.i); break;
+    case CVAR_INT: scanInt(text, var.value.i); break;
     case CVAR_FLOAT: sscanf(text, "%f", &var.value.f); break;
     case CVAR_FLOAT3: sscanf(text, "%f %f %f", &var.value.v[0], &var.value.v[1], &var.value.v[2]); break;
     case CVAR_FLOAT4:
