@@ -1,0 +1,16 @@
+// Feeds arbitrary bytes to the DDS reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "render/DdsImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    render::DdsImage image;
+    if (render::parseDds(data, size, image) == render::DdsError::None) {
+        // Touch every byte the upload would read.
+        volatile uint8_t sum = 0;
+        for (size_t i = 0; i < image.byteCount; ++i)
+            sum = uint8_t(sum + image.pixels[i]);
+    }
+    return 0;
+}
