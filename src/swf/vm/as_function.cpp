@@ -51,10 +51,10 @@ void as_c_function::operator()(const fn_call& fn) {
 
 void set_script_runner(script_runner runner) { s_script_runner = runner; }
 
-as_s_function::as_s_function(player* owner, counted_buffer* code, int start, int length,
-                             as_object* defined_in)
-    : as_function(owner), m_action_buffer(code), m_start_pc(start), m_length(length),
-      m_target(defined_in) {
+as_s_function::as_s_function(player* owner, ref_counted* code_owner, const unsigned char* code,
+                             int start, int length, as_object* defined_in)
+    : as_function(owner), m_action_buffer(code_owner), m_code(code), m_start_pc(start),
+      m_length(length), m_target(defined_in) {
   builtin_member(base_stringi("prototype"), as_value(new as_object(owner)));
   builtin_member(base_stringi("call"), as_value(new as_c_function(owner, call_with_this)));
 }

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "swf/base/array.h"
-#include "swf/base/counted_buffer.h"
 #include "swf/vm/as_object.h"
 
 namespace swf {
@@ -67,12 +66,15 @@ class as_s_function : public as_function {
 
   // Every script function gets the members "prototype" (a new object) and
   // "call" (calls it with the first argument as this), both not enumerated.
-  as_s_function(player* owner, counted_buffer* code, int start, int length,
-                as_object* defined_in);
+  // code_owner keeps the bytes at code alive (the loader's action buffer);
+  // the body is code[start, start + length).
+  as_s_function(player* owner, ref_counted* code_owner, const unsigned char* code, int start,
+                int length, as_object* defined_in);
   bool is(int type_id) const override { return type_id == AS_S_FUNCTION || as_function::is(type_id); }
   void operator()(const fn_call& fn) override;
 
-  gc_ptr<counted_buffer> m_action_buffer;
+  gc_ptr<ref_counted>     m_action_buffer;
+  const unsigned char*   m_code = nullptr;
   int                    m_start_pc = 0;
   int                    m_length = 0;
   bool                   m_is_function2 = false;
