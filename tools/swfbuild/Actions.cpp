@@ -78,12 +78,16 @@ static void writePushValue(BitWriter& w, const PushValue& v) {
 }
 
 Actions& Actions::push(std::initializer_list<PushValue> values) {
+    return push(std::vector<PushValue>(values));
+}
+
+Actions& Actions::push(const PushValue& value) { return push({value}); }
+
+Actions& Actions::push(const std::vector<PushValue>& values) {
     BitWriter w;
     for (const PushValue& v : values) writePushValue(w, v);
     return record(static_cast<uint8_t>(Op::Push), w.take());
 }
-
-Actions& Actions::push(const PushValue& value) { return push({value}); }
 
 Actions& Actions::constantPool(const std::vector<std::string>& texts) {
     BitWriter w;

@@ -117,6 +117,7 @@ public:
 
     Actions& push(std::initializer_list<PushValue> values);
     Actions& push(const PushValue& value);
+    Actions& push(const std::vector<PushValue>& values);
     Actions& constantPool(const std::vector<std::string>& texts);
 
     // Jumps and branches to a label defined anywhere in this block.

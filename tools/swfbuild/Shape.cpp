@@ -417,10 +417,21 @@ static void writeMorphLine(BitWriter& w, const MorphLine& l, int version) {
     writeRgba(w, l.end.color);
 }
 
+// Edge bounds grown by half the widest morph line at that end.
+static Rect grow(const Rect& r, uint16_t width) {
+    int32_t half = width / 2;
+    return {r.xmin - half, r.xmax + half, r.ymin - half, r.ymax + half};
+}
+
 Bytes MorphShape::body(int version) const {
+    uint16_t startWidth = 0, endWidth = 0;
+    for (const MorphLine& l : lines_) {
+        startWidth = std::max(startWidth, l.start.width);
+        endWidth = std::max(endWidth, l.end.width);
+    }
     BitWriter w;
-    writeRect(w, start_.bounds());
-    writeRect(w, end_.bounds());
+    writeRect(w, grow(start_.edgeBounds(), startWidth));
+    writeRect(w, grow(end_.edgeBounds(), endWidth));
     if (version >= 2) {
         writeRect(w, start_.edgeBounds());
         writeRect(w, end_.edgeBounds());

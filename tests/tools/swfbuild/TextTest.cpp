@@ -1,0 +1,113 @@
+// The text description: commands map to the same tags as the library calls.
+#include "SwfReader.h"
+#include "swfbuild/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace swfbuild;
+
+namespace {
+
+Movie build(const std::string& text) {
+    Movie m;
+    std::string error;
+    EXPECT_TRUE(buildFromText(text, m, error)) << error;
+    return m;
+}
+
+TEST(Text, ExampleFileBuildsAWellFormedMovie) {
+    std::ifstream f(std::string(PH_SOURCE_DIR) + "/tools/swfbuild/example.txt");
+    ASSERT_TRUE(f);
+    std::stringstream text;
+    text << f.rdbuf();
+    Movie m = build(text.str());
+    swfcheck::ParsedMovie p = swfcheck::parseMovie(m.bytes());
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.frameCount, 3);
+    EXPECT_EQ(p.xmax, px(320));
+    EXPECT_EQ(p.frameRate, 12 << 8);
+}
+
+TEST(Text, CommandsWriteTheSameTagsAsTheLibrary) {
+    Movie fromText = build(
+        "movie version 6 size 100 50 rate 30\n"
+        "bg ff8000  # orange\n"
+        "shape 1 rect 0 0 10 10 fill ff0000\n"
+        "sprite 2\n"
+        "  place 1 depth 1 at 5 5\n"
+        "  show\n"
+        "end\n"
+        "label first\n"
+        "place 2 depth 3 name \"the clip\" ratio 7\n"
+        "action push \"a\" 1 ; setvariable ; trace \"x\" ; stop\n"
+        "show 2\n"
+        "remove depth 3\n"
+        "raw 24 00ff\n");
+    Movie lib;
+    lib.version(6).frameSize(Rect::fromXYWH(0, 0, 2000, 1000)).frameRate(30);
+    lib.backgroundColor({255, 128, 0});
+    Shape s;
+    s.fill0(s.addFill(FillStyle::solid({255, 0, 0}))).rectangle(0, 0, 200, 200);
+    lib.defineShape(1, s);
+    lib.defineSprite(2, Sprite().place(1, 1, Matrix::translate(100, 100)).showFrame());
+    Place p = Place::add(2, 3);
+    p.name = "the clip";
+    p.ratio = 7;
+    lib.frameLabel("first").place(p);
+    lib.doAction(Actions().push({"a", 1}).op(Op::SetVariable).trace("x").op(Op::Stop));
+    lib.showFrame().showFrame().remove(3).tag(24, {0x00, 0xFF});
+    EXPECT_EQ(fromText.bytes(), lib.bytes());
+}
+
+TEST(Text, ActionStatementsAssemble) {
+    Actions a;
+    std::string error;
+    ASSERT_TRUE(assembleText("constants \"v\" ; label top ; push c0 r1 true null undefined 2.5 -3 ; "
+                             "if top ; jump top ; goto 4 ; gotolabel L ; geturl \"u\" \"_root\" ; dup",
+                             a, error)) << error;
+    Actions b;
+    b.constantPool({"v"}).label("top");
+    b.push({Push::constant(0), Push::reg(1), true, nullptr, Push::undefined(), 2.5, -3});
+    b.branchIfTrue("top").jump("top").gotoFrame(4).gotoLabel("L").getUrl("u", "_root").op(Op::PushDuplicate);
+    EXPECT_EQ(a.bytes(), b.bytes());
+}
+
+struct ErrorRow {
+    const char* text;
+    const char* error;
+};
+
+void PrintTo(const ErrorRow& r, std::ostream* os) { *os << r.text; }
+
+class TextErrors : public testing::TestWithParam<ErrorRow> {};
+
+TEST_P(TextErrors, AreReportedWithTheirLine) {
+    Movie m;
+    std::string error;
+    EXPECT_FALSE(buildFromText(GetParam().text, m, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+const ErrorRow kErrors[] = {
+    {"frobnicate", "line 1: unknown command 'frobnicate'"},
+    {"\n\nshow x", "line 3: bad number 'x'"},
+    {"bg 12345", "line 1: bad colour '12345' (rrggbb or rrggbbaa)"},
+    {"place 1 depth", "line 1: missing number"},
+    {"place 1 depth 2 spin", "line 1: unknown place option 'spin'"},
+    {"action push \"open", "line 1: unterminated string"},
+    {"action jump nowhere", "line 1: unknown label: nowhere"},
+    {"action dance", "line 1: unknown action 'dance'"},
+    {"sprite 1\nshape 2 rect 0 0 1 1", "line 2: 'shape' is not allowed inside a sprite"},
+    {"sprite 1\nshow", "line 2: sprite 1 has no 'end'"},
+    {"end", "line 1: 'end' without 'sprite'"},
+    {"raw 2000", "line 1: bad number '2000'"},
+    {"raw 24 0g", "line 1: bad hex bytes '0g'"},
+    {"show 1 2", "line 1: unexpected '2'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, TextErrors, testing::ValuesIn(kErrors));
+
+} // namespace

@@ -1,0 +1,506 @@
+#include "swfbuild/Text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace swfbuild {
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+using Tokens = std::vector<Token>;
+
+// Splits a line into words, "quoted strings" (with \" \\ \n escapes) and ';'.
+// A '#' outside quotes starts a comment.
+bool tokenize(std::string_view line, Tokens& out, std::string& error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+        if (c == '#') break;
+        if (c == ';') { out.push_back({";", false}); ++i; continue; }
+        Token t;
+        if (c == '"') {
+            t.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') { closed = true; break; }
+                if (d == '\\' && i < line.size()) {
+                    char e = line[i++];
+                    t.text.push_back(e == 'n' ? '\n' : e == 't' ? '\t' : e);
+                } else {
+                    t.text.push_back(d);
+                }
+            }
+            if (!closed) { error = "unterminated string"; return false; }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ';' && line[i] != '\r')
+                t.text.push_back(line[i++]);
+        }
+        out.push_back(std::move(t));
+    }
+    return true;
+}
+
+std::optional<double> number(const Token& t) {
+    if (t.quoted || t.text.empty()) return std::nullopt;
+    double v = 0;
+    auto r = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.text.data() + t.text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<int64_t> integer(const Token& t) {
+    if (t.quoted || t.text.empty()) return std::nullopt;
+    int64_t v = 0;
+    const char* b = t.text.data();
+    const char* e = b + t.text.size();
+    int base = 10;
+    if (t.text.size() > 2 && t.text[0] == '0' && (t.text[1] == 'x' || t.text[1] == 'X')) { b += 2; base = 16; }
+    auto r = std::from_chars(b, e, v, base);
+    if (r.ec != std::errc() || r.ptr != e) return std::nullopt;
+    return v;
+}
+
+// Reads the words of one command with typed accessors; the first failure is kept.
+class Args {
+public:
+    Args(const Tokens& t, size_t start) : t_(t), i_(start) {}
+    bool more() const { return i_ < t_.size(); }
+    bool peek(const char* word) const { return more() && !t_[i_].quoted && t_[i_].text == word; }
+    bool accept(const char* word) { if (peek(word)) { ++i_; return true; } return false; }
+    size_t index() const { return i_; }
+    std::string word() {
+        if (!more()) return fail("missing argument"), std::string();
+        return t_[i_++].text;
+    }
+    int64_t integer(int64_t lo, int64_t hi) {
+        if (!more()) return fail("missing number"), 0;
+        auto v = swfbuild::integer(t_[i_]);
+        if (!v || *v < lo || *v > hi) return fail("bad number '" + t_[i_].text + "'"), 0;
+        ++i_;
+        return *v;
+    }
+    uint16_t u16() { return static_cast<uint16_t>(integer(0, 65535)); }
+    double real() {
+        if (!more()) return fail("missing number"), 0;
+        auto v = number(t_[i_]);
+        if (!v) return fail("bad number '" + t_[i_].text + "'"), 0;
+        ++i_;
+        return *v;
+    }
+    int32_t twips() { return px(real()); }
+    Rgba color() {
+        Rgba c;
+        std::string w = word();
+        if (ok() && !Rgba::parseHex(w, c)) fail("bad colour '" + w + "' (rrggbb or rrggbbaa)");
+        return c;
+    }
+    void fail(const std::string& msg) { if (error.empty()) error = msg; }
+    bool ok() const { return error.empty(); }
+    bool done() {
+        if (ok() && more()) fail("unexpected '" + t_[i_].text + "'");
+        return ok();
+    }
+    std::string error;
+
+private:
+    const Tokens& t_;
+    size_t i_;
+};
+
+const std::map<std::string, Op>& opNames() {
+    static const std::map<std::string, Op> names = {
+        {"end", Op::End}, {"nextframe", Op::NextFrame}, {"prevframe", Op::PrevFrame}, {"play", Op::Play},
+        {"stop", Op::Stop}, {"togglequality", Op::ToggleQuality}, {"stopsounds", Op::StopSounds},
+        {"add", Op::Add}, {"subtract", Op::Subtract}, {"multiply", Op::Multiply}, {"divide", Op::Divide},
+        {"equals", Op::Equals}, {"less", Op::Less}, {"and", Op::And}, {"or", Op::Or}, {"not", Op::Not},
+        {"stringequals", Op::StringEquals}, {"stringlength", Op::StringLength},
+        {"stringextract", Op::StringExtract}, {"pop", Op::Pop}, {"tointeger", Op::ToInteger},
+        {"getvariable", Op::GetVariable}, {"setvariable", Op::SetVariable}, {"settarget2", Op::SetTarget2},
+        {"stringadd", Op::StringAdd}, {"getproperty", Op::GetProperty}, {"setproperty", Op::SetProperty},
+        {"clonesprite", Op::CloneSprite}, {"removesprite", Op::RemoveSprite}, {"trace", Op::Trace},
+        {"startdrag", Op::StartDrag}, {"enddrag", Op::EndDrag}, {"stringless", Op::StringLess},
+        {"throw", Op::Throw}, {"castop", Op::CastOp}, {"implementsop", Op::ImplementsOp},
+        {"random", Op::RandomNumber}, {"chartoascii", Op::CharToAscii}, {"asciitochar", Op::AsciiToChar},
+        {"gettime", Op::GetTime}, {"delete", Op::Delete}, {"delete2", Op::Delete2},
+        {"definelocal", Op::DefineLocal}, {"callfunction", Op::CallFunction}, {"return", Op::Return},
+        {"modulo", Op::Modulo}, {"new", Op::NewObject}, {"definelocal2", Op::DefineLocal2},
+        {"initarray", Op::InitArray}, {"initobject", Op::InitObject}, {"typeof", Op::TypeOf},
+        {"targetpath", Op::TargetPath}, {"enumerate", Op::Enumerate}, {"add2", Op::Add2},
+        {"less2", Op::Less2}, {"equals2", Op::Equals2}, {"tonumber", Op::ToNumber},
+        {"tostring", Op::ToString}, {"dup", Op::PushDuplicate}, {"swap", Op::StackSwap},
+        {"getmember", Op::GetMember}, {"setmember", Op::SetMember}, {"increment", Op::Increment},
+        {"decrement", Op::Decrement}, {"callmethod", Op::CallMethod}, {"newmethod", Op::NewMethod},
+        {"instanceof", Op::InstanceOf}, {"enumerate2", Op::Enumerate2}, {"bitand", Op::BitAnd},
+        {"bitor", Op::BitOr}, {"bitxor", Op::BitXor}, {"shl", Op::BitLShift}, {"shr", Op::BitRShift},
+        {"ushr", Op::BitURShift}, {"strictequals", Op::StrictEquals}, {"greater", Op::Greater},
+        {"stringgreater", Op::StringGreater}, {"extends", Op::Extends},
+    };
+    return names;
+}
+
+PushValue pushValue(const Token& t, Args& args) {
+    if (t.quoted) return PushValue(t.text);
+    if (t.text == "true") return PushValue(true);
+    if (t.text == "false") return PushValue(false);
+    if (t.text == "null") return Push::null();
+    if (t.text == "undefined") return Push::undefined();
+    if (t.text.size() > 1 && t.text[0] == 'r') {
+        auto n = integer(Token{t.text.substr(1), false});
+        if (n && *n >= 0 && *n <= 255) return Push::reg(static_cast<uint8_t>(*n));
+    }
+    if (t.text.size() > 1 && t.text[0] == 'c') {
+        auto n = integer(Token{t.text.substr(1), false});
+        if (n && *n >= 0 && *n <= 65535) return Push::constant(static_cast<uint16_t>(*n));
+    }
+    if (auto n = integer(t); n && *n >= INT32_MIN && *n <= INT32_MAX) return PushValue(static_cast<int>(*n));
+    if (auto d = number(t)) return PushValue(*d);
+    args.fail("bad push value '" + t.text + "'");
+    return {};
+}
+
+// One statement: tokens[begin, end).
+void statement(const Tokens& t, size_t begin, size_t end, Actions& out, Args& args) {
+    Tokens s(t.begin() + begin, t.begin() + end);
+    Args a(s, 1);
+    const std::string& name = s[0].text;
+    if (name == "push") {
+        if (!a.more()) a.fail("push needs values");
+        std::vector<PushValue> values;
+        for (size_t i = 1; i < s.size(); ++i) values.push_back(pushValue(s[i], a));
+        if (a.ok()) out.push(values);   // one Push record with every value
+    } else if (name == "trace") {
+        std::string text = a.word();
+        if (a.done()) out.trace(text);
+    } else if (name == "goto") {
+        uint16_t f = a.u16();
+        if (a.done()) out.gotoFrame(f);
+    } else if (name == "gotolabel") {
+        std::string l = a.word();
+        if (a.done()) out.gotoLabel(l);
+    } else if (name == "geturl") {
+        std::string u = a.word(), target = a.more() ? a.word() : "";
+        if (a.done()) out.getUrl(u, target);
+    } else if (name == "settarget") {
+        std::string n = a.more() ? a.word() : "";
+        if (a.done()) out.setTarget(n);
+    } else if (name == "label" || name == "jump" || name == "if") {
+        std::string l = a.word();
+        if (!a.done()) return args.fail(a.error);
+        if (name == "label") out.label(l);
+        else if (name == "jump") out.jump(l);
+        else out.branchIfTrue(l);
+    } else if (name == "constants") {
+        std::vector<std::string> texts;
+        while (a.more()) texts.push_back(a.word());
+        out.constantPool(texts);
+    } else if (name == "storeregister") {
+        uint8_t r = static_cast<uint8_t>(a.integer(0, 255));
+        if (a.done()) out.storeRegister(r);
+    } else if (auto op = opNames().find(name); op != opNames().end() && !s[0].quoted) {
+        if (a.done()) out.op(op->second);
+    } else {
+        a.fail("unknown action '" + name + "'");
+    }
+    if (!a.ok()) args.fail(a.error);
+}
+
+void actionsFrom(const Tokens& t, size_t start, Actions& out, Args& args) {
+    size_t begin = start;
+    for (size_t i = start; i <= t.size(); ++i) {
+        if (i < t.size() && !(t[i].text == ";" && !t[i].quoted)) continue;
+        if (i > begin) statement(t, begin, i, out, args);
+        begin = i + 1;
+    }
+    if (!out.ok()) args.fail(out.error());
+}
+
+
+// ---- movie commands ------------------------------------------------------------
+
+// at X Y, scale SX SY, rotate DEG, name N, alpha A, ratio R, clipdepth D.
+void placeOptions(Args& a, Place& p) {
+    double sx = 1, sy = 1, rot = 0;
+    int32_t x = 0, y = 0;
+    bool hasMatrix = false;
+    while (a.ok() && a.more()) {
+        if (a.accept("at")) { x = a.twips(); y = a.twips(); hasMatrix = true; }
+        else if (a.accept("scale")) { sx = a.real(); sy = a.real(); hasMatrix = true; }
+        else if (a.accept("rotate")) { rot = a.real(); hasMatrix = true; }
+        else if (a.accept("name")) p.name = a.word();
+        else if (a.accept("alpha")) p.cxform = ColorTransform::multiply(1, 1, 1, a.real());
+        else if (a.accept("ratio")) p.ratio = a.u16();
+        else if (a.accept("clipdepth")) p.clipDepth = a.u16();
+        else a.fail("unknown place option '" + a.word() + "'");
+    }
+    if (hasMatrix)
+        p.matrix = Matrix::scale(sx, sy).then(Matrix::rotate(rot)).then(Matrix::translate(x, y));
+}
+
+// Commands that both the main timeline and sprites accept. False when the
+// command is not one of them.
+template <class T>
+bool control(const std::string& cmd, Args& a, const Tokens& t, T& tl) {
+    if (cmd == "show") {
+        int64_t n = a.more() ? a.integer(1, 65535) : 1;
+        if (a.done())
+            for (int64_t i = 0; i < n; ++i) tl.showFrame();
+    } else if (cmd == "label") {
+        std::string name = a.word();
+        if (a.done()) tl.frameLabel(name);
+    } else if (cmd == "place" || cmd == "replace") {
+        Place p = Place::add(a.u16(), 0);
+        p.move = cmd == "replace";
+        if (!a.accept("depth")) a.fail("expected 'depth'");
+        p.depth = a.u16();
+        placeOptions(a, p);
+        if (a.done()) tl.place(p);
+    } else if (cmd == "move") {
+        if (!a.accept("depth")) a.fail("expected 'depth'");
+        Place p = Place::moveAt(a.u16());
+        placeOptions(a, p);
+        if (a.done()) tl.place(p);
+    } else if (cmd == "remove") {
+        if (!a.accept("depth")) a.fail("expected 'depth'");
+        uint16_t d = a.u16();
+        if (a.done()) tl.remove(d);
+    } else if (cmd == "action") {
+        Actions code;
+        actionsFrom(t, a.index(), code, a);
+        if (a.ok()) tl.doAction(code);
+    } else if (cmd == "bg") {
+        Rgba c = a.color();
+        if (a.done()) tl.backgroundColor(c);
+    } else if (cmd == "sound") {
+        uint16_t id = a.u16();
+        if (a.done()) tl.startSound(id);
+    } else if (cmd == "raw") {
+        uint16_t code = static_cast<uint16_t>(a.integer(0, 1023));
+        Bytes body;
+        while (a.ok() && a.more()) {
+            std::string hex = a.word();
+            for (size_t i = 0; i < hex.size() && a.ok(); i += 2) {
+                uint8_t v = 0;
+                const char* end = hex.data() + std::min(hex.size(), i + 2);
+                auto r = std::from_chars(hex.data() + i, end, v, 16);
+                if (hex.size() % 2 || r.ec != std::errc() || r.ptr != end) a.fail("bad hex bytes '" + hex + "'");
+                body.push_back(v);
+            }
+        }
+        if (a.done()) tl.tag(code, body);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void styleOptions(Args& a, Shape& s, int& version) {
+    bool translucent = false;
+    while (a.ok() && a.more()) {
+        if (a.accept("fill")) {
+            Rgba c = a.color();
+            translucent |= c.a != 255;
+            s.fill0(s.addFill(FillStyle::solid(c)));
+        } else if (a.accept("line")) {
+            uint16_t w = static_cast<uint16_t>(std::lround(std::clamp(a.real(), 0.0, 3276.0) * 20));
+            Rgba c = a.color();
+            translucent |= c.a != 255;
+            s.line(s.addLine(LineStyle::solid(w, c)));
+        } else if (a.accept("version")) {
+            version = static_cast<int>(a.integer(1, 4));
+        } else {
+            a.fail("unknown shape option '" + a.word() + "'");
+        }
+    }
+    if (translucent && version < 3) version = 3;
+}
+
+void shapeCommand(Args& a, Movie& m) {
+    uint16_t id = a.u16();
+    std::string kind = a.word();
+    Shape s;
+    int version = 1;
+    if (kind == "rect") {
+        int32_t x = a.twips(), y = a.twips(), w = a.twips(), h = a.twips();
+        styleOptions(a, s, version);
+        s.rectangle(x, y, w, h);
+    } else if (kind == "circle") {
+        int32_t cx = a.twips(), cy = a.twips();
+        double r = a.real() * 20;
+        styleOptions(a, s, version);
+        // Eight quadratic segments; control points on the 22.5° bisectors.
+        const double step = std::acos(-1.0) / 4, cr = r / std::cos(step / 2);
+        s.moveTo(cx + static_cast<int32_t>(std::lround(r)), cy);
+        for (int i = 1; i <= 8; ++i) {
+            double mid = (i - 0.5) * step, end = i * step;
+            s.curveTo(cx + static_cast<int32_t>(std::lround(cr * std::cos(mid))),
+                      cy + static_cast<int32_t>(std::lround(cr * std::sin(mid))),
+                      cx + static_cast<int32_t>(std::lround(r * std::cos(end))),
+                      cy + static_cast<int32_t>(std::lround(r * std::sin(end))));
+        }
+    } else {
+        a.fail("unknown shape kind '" + kind + "' (rect or circle)");
+    }
+    if (a.done()) m.defineShape(id, s, version);
+}
+
+void textCommand(Args& a, Movie& m) {
+    uint16_t id = a.u16();
+    EditText t;
+    int32_t x = a.twips(), y = a.twips(), w = a.twips(), h = a.twips();
+    t.bounds = Rect::fromXYWH(x, y, w, h);
+    while (a.ok() && a.more()) {
+        if (a.accept("text")) t.text = a.word();
+        else if (a.accept("var")) t.variable = a.word();
+        else if (a.accept("color")) t.color = a.color();
+        else if (a.accept("font")) t.fontId = a.u16();
+        else if (a.accept("size")) t.fontHeight = static_cast<uint16_t>(std::lround(std::clamp(a.real(), 0.0, 3276.0) * 20));
+        else if (a.accept("border")) t.border = true;
+        else if (a.accept("multiline")) t.multiline = true;
+        else if (a.accept("wrap")) t.wordWrap = true;
+        else if (a.accept("readonly")) t.readOnly = true;
+        else if (a.accept("html")) t.html = true;
+        else a.fail("unknown text option '" + a.word() + "'");
+    }
+    if (a.done()) m.defineEditText(id, t);
+}
+
+void buttonCommand(Args& a, const Tokens& tokens, Movie& m) {
+    uint16_t id = a.u16();
+    Button b;
+    uint16_t depth = 1;
+    Actions release;
+    bool hasRelease = false, hasHit = false;
+    while (a.ok() && a.more()) {
+        uint8_t state = 0;
+        if (a.accept("up")) state = StateUp;
+        else if (a.accept("over")) state = StateOver;
+        else if (a.accept("down")) state = StateDown;
+        else if (a.accept("hit")) state = StateHitTest;
+        else if (a.accept("release")) {
+            actionsFrom(tokens, a.index(), release, a);
+            hasRelease = true;
+            break;
+        } else {
+            a.fail("unknown button option '" + a.word() + "'");
+            break;
+        }
+        hasHit |= state == StateHitTest;
+        b.records.push_back({state, a.u16(), depth++, Matrix::identity(), {}, {}});
+    }
+    // Without a hit shape the up shape is the hit area.
+    if (!hasHit)
+        for (ButtonRecord& r : b.records)
+            if (r.states & StateUp) r.states |= StateHitTest;
+    if (hasRelease) b.actions.push_back({CondOverDownToOverUp, release.bytes()});
+    if (a.ok()) m.defineButton2(id, b);
+}
+
+void assetCommand(const std::string& cmd, Args& a, Movie& m) {
+    std::string url = cmd == "export" ? "" : a.word();
+    uint16_t id = a.u16();
+    std::string name = a.word();
+    if (!a.done()) return;
+    if (cmd == "export") m.exportAssets({{id, name}});
+    else if (cmd == "import") m.importAssets(url, {{id, name}});
+    else m.importAssets2(url, {{id, name}});
+}
+
+void movieCommand(Args& a, Movie& m) {
+    while (a.ok() && a.more()) {
+        if (a.accept("version")) m.version(static_cast<uint8_t>(a.integer(1, 255)));
+        else if (a.accept("size")) { int32_t w = a.twips(), h = a.twips(); m.frameSize(Rect::fromXYWH(0, 0, w, h)); }
+        else if (a.accept("rate")) m.frameRate(a.real());
+        else if (a.accept("frames")) m.frameCount(a.u16());
+        else if (a.accept("compressed")) m.compressed(true);
+        else a.fail("unknown movie option '" + a.word() + "'");
+    }
+}
+
+// Commands only the main timeline accepts (definitions and header).
+bool definition(const std::string& cmd, Args& a, const Tokens& t, Movie& m) {
+    if (cmd == "movie") movieCommand(a, m);
+    else if (cmd == "attributes") { uint32_t f = static_cast<uint32_t>(a.integer(0, 0xFFFFFFFF)); if (a.done()) m.fileAttributes(f); }
+    else if (cmd == "shape") shapeCommand(a, m);
+    else if (cmd == "text") textCommand(a, m);
+    else if (cmd == "button") buttonCommand(a, t, m);
+    else if (cmd == "bitmap") {
+        uint16_t id = a.u16();
+        uint16_t w = static_cast<uint16_t>(a.integer(1, 4096)), h = static_cast<uint16_t>(a.integer(1, 4096));
+        Rgba c = a.color();
+        if (!a.done()) return true;
+        Bytes px;
+        for (size_t i = 0; i < size_t(w) * h; ++i) px.insert(px.end(), {c.r, c.g, c.b, c.a});
+        m.defineBitsLossless2(id, LosslessImage::fromRgba(w, h, px, true));
+    } else if (cmd == "export" || cmd == "import" || cmd == "import2") assetCommand(cmd, a, m);
+    else if (cmd == "initaction") {
+        uint16_t id = a.u16();
+        Actions code;
+        actionsFrom(t, a.index(), code, a);
+        if (a.ok()) m.doInitAction(id, code);
+    } else return false;
+    return true;
+}
+
+} // namespace
+
+bool assembleText(std::string_view statements, Actions& out, std::string& error) {
+    Tokens t;
+    if (!tokenize(statements, t, error)) return false;
+    Args a(t, 0);
+    actionsFrom(t, 0, out, a);
+    error = a.error;
+    return a.ok();
+}
+
+bool buildFromText(std::string_view text, Movie& movie, std::string& error) {
+    std::optional<Sprite> sprite;
+    uint16_t spriteId = 0;
+    int lineNo = 0;
+    auto failAt = [&](const std::string& msg) {
+        error = "line " + std::to_string(lineNo) + ": " + msg;
+        return false;
+    };
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        ++lineNo;
+        Tokens t;
+        std::string err;
+        if (!tokenize(line, t, err)) return failAt(err);
+        if (t.empty()) continue;
+        std::string cmd = t[0].text;
+        Args a(t, 1);
+        if (cmd == "sprite") {
+            if (sprite) return failAt("sprites do not nest");
+            spriteId = a.u16();
+            if (!a.done()) return failAt(a.error);
+            sprite.emplace();
+        } else if (cmd == "end") {
+            if (!sprite) return failAt("'end' without 'sprite'");
+            if (!a.done()) return failAt(a.error);
+            movie.defineSprite(spriteId, *sprite);
+            sprite.reset();
+        } else if (sprite) {
+            if (!control(cmd, a, t, *sprite)) return failAt("'" + cmd + "' is not allowed inside a sprite");
+        } else if (!control(cmd, a, t, movie) && !definition(cmd, a, t, movie)) {
+            return failAt("unknown command '" + cmd + "'");
+        }
+        if (!a.ok()) return failAt(a.error);
+    }
+    if (sprite) return failAt("sprite " + std::to_string(spriteId) + " has no 'end'");
+    if (!movie.ok()) return failAt(movie.error());
+    return true;
+}
+
+} // namespace swfbuild
