@@ -23,7 +23,7 @@ void sprite_instance::execute_tag_forward(execute_tag* tag, bool state_only) {
     execute_place_object(place);
   } else if (auto* remove = dynamic_cast<remove_object_2*>(tag)) {
     remove_display_object(remove->m_depth, remove->m_id);
-  } else if (auto* bg = dynamic_cast<set_background_color*>(tag)) {
+  } else if (auto* bg = dynamic_cast<swf::set_background_color*>(tag)) {
     rgba color = bg->m_color;
     float alpha = get_background_alpha() * 255.0f + 0.5f;
     color.a = uint8_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
