@@ -86,11 +86,17 @@ double triangulator::close_slab(double y, double y_limit) {
     sort_active_mid(0.5 * (y + y_limit));
     if (m_crossings_left <= 0) return y_limit;
     double best = y_limit;
-    for (size_t i = 0; i + 1 < m_active.size(); ++i) {
+    const size_t n = m_active.size();
+    double top_l = m_edges[size_t(m_active[0])].x_at(y);
+    double bot_l = m_edges[size_t(m_active[0])].x_at(y_limit);
+    for (size_t i = 0; i + 1 < n; ++i) {
       int ia = m_active[i], ib = m_active[i + 1];
-      const edge& l = m_edges[size_t(ia)];
       const edge& r = m_edges[size_t(ib)];
-      if (l.x_at(y) <= r.x_at(y) && l.x_at(y_limit) <= r.x_at(y_limit)) continue;
+      double top_r = r.x_at(y), bot_r = r.x_at(y_limit);
+      bool inverted = top_l > top_r || bot_l > bot_r;
+      top_l = top_r;
+      bot_l = bot_r;
+      if (!inverted) continue;
       double yc = crossing(m_edges[size_t(std::min(ia, ib))], m_edges[size_t(std::max(ia, ib))]);
       if (yc > y && yc < best) best = yc;
     }
