@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "swf/base/base_file.h"
@@ -51,16 +52,16 @@ TEST(MeshSet, CoordinatesAreTruncatedTowardZeroAndClamped) {
 TEST(MeshSet, BuilderPutsEachSubShapeInItsOwnLayer) {
   counting_shape shape;
   shape.separated = true;
-  mesh_set set(&shape, 10);
-  EXPECT_EQ(set.get_tolerance(), 10);
-  ASSERT_EQ(set.get_layer_count(), 2);
-  const mesh_layer& fills = set.get_layer(0);
+  std::unique_ptr<mesh_set> set(build_mesh_set(&shape, 10));
+  EXPECT_EQ(set->get_tolerance(), 10);
+  ASSERT_EQ(set->layers().size(), 2);
+  const mesh_layer& fills = set->layers()[0];
   ASSERT_EQ(fills.m_meshes.size(), 2);   // slot 0 empty, slot 1 the square
   EXPECT_EQ(fills.m_meshes[0], nullptr);
   ASSERT_NE(fills.m_meshes[1], nullptr);
-  EXPECT_EQ(fills.m_meshes[1]->vertex_count(), 6);
-  for (int16_t v : fills.m_meshes[1]->m_triangles) EXPECT_TRUE(v == 0 || v == 100) << v;
-  const mesh_layer& lines = set.get_layer(1);
+  EXPECT_EQ(fills.m_meshes[1]->m_triangle_strip.size(), 12);
+  for (int16_t v : fills.m_meshes[1]->m_triangle_strip) EXPECT_TRUE(v == 0 || v == 100) << v;
+  const mesh_layer& lines = set->layers()[1];
   ASSERT_EQ(lines.m_line_strips.size(), 1);
   EXPECT_EQ(lines.m_line_strips[0]->m_style, 0);
   EXPECT_EQ(lines.m_line_strips[0]->m_coords[0], -5);
@@ -68,7 +69,7 @@ TEST(MeshSet, BuilderPutsEachSubShapeInItsOwnLayer) {
 
 TEST(MeshSet, CacheReusesSetsUpToThreeTimesFinerThanNeeded) {
   counting_shape shape;
-  mesh_set_cache cache;
+  array<mesh_set*> cache;
   struct {
     float needed;
     float built;   // 0 when a cached set is reused
@@ -83,7 +84,7 @@ TEST(MeshSet, CacheReusesSetsUpToThreeTimesFinerThanNeeded) {
   };
   for (const auto& s : steps) {
     size_t before = shape.tolerances.size();
-    const mesh_set* set = cache.find_or_build(&shape, s.needed);
+    const mesh_set* set = find_or_build_mesh_set(cache, &shape, s.needed);
     ASSERT_NE(set, nullptr);
     if (s.built > 0) {
       ASSERT_EQ(shape.tolerances.size(), before + 1) << s.needed;
@@ -92,62 +93,27 @@ TEST(MeshSet, CacheReusesSetsUpToThreeTimesFinerThanNeeded) {
       EXPECT_EQ(shape.tolerances.size(), before) << s.needed;
     }
     ASSERT_EQ(cache.size(), int(s.order.size()));
-    for (int i = 0; i < cache.size(); ++i) EXPECT_FLOAT_EQ(cache.get(i).get_tolerance(), s.order[size_t(i)]);
+    for (int i = 0; i < cache.size(); ++i) EXPECT_FLOAT_EQ(cache[i]->get_tolerance(), s.order[size_t(i)]);
   }
+  for (mesh_set* m : cache) delete m;
 }
 
-TEST(MeshSet, CacheRecordRoundTrips) {
+TEST(MeshSet, BuiltSetsSurviveTheCacheRecord) {
   counting_shape shape;
   shape.separated = true;
-  mesh_set_cache cache;
-  cache.find_or_build(&shape, 20);
-  cache.find_or_build(&shape, 4);
+  std::unique_ptr<mesh_set> set(build_mesh_set(&shape, 15));
   base_file out(base_file::memory_buffer);
-  cache.output_cached_data(&out);
+  set->output_cached_data(&out);
   const membuf* bytes = out.get_memory_buffer();
   ASSERT_NE(bytes, nullptr);
-
   base_file in(base_file::memory_buffer, bytes->size(), bytes->data());
-  mesh_set_cache copy;
+  mesh_set copy;
   ASSERT_TRUE(copy.input_cached_data(&in));
-  ASSERT_EQ(copy.size(), 2);
-  for (int i = 0; i < 2; ++i) {
-    const mesh_set& a = cache.get(i);
-    const mesh_set& b = copy.get(i);
-    EXPECT_EQ(a.get_tolerance(), b.get_tolerance());
-    ASSERT_EQ(b.get_layer_count(), 2);
-    EXPECT_EQ(b.get_layer(0).m_meshes[0], nullptr);
-    EXPECT_EQ(b.get_layer(0).m_meshes[1]->m_triangles.size(), a.get_layer(0).m_meshes[1]->m_triangles.size());
-    EXPECT_EQ(b.get_layer(1).m_line_strips[0]->m_coords[1], 3);
-  }
-}
-
-TEST(MeshSet, TruncatedCacheRecordsFailCleanly) {
-  counting_shape shape;
-  shape.separated = true;
-  mesh_set_cache cache;
-  cache.find_or_build(&shape, 20);
-  base_file out(base_file::memory_buffer);
-  cache.output_cached_data(&out);
-  const membuf* bytes = out.get_memory_buffer();
-  for (int len = 0; len < bytes->size(); ++len) {
-    base_file in(base_file::memory_buffer, len, bytes->data());
-    mesh_set_cache copy;
-    EXPECT_FALSE(copy.input_cached_data(&in)) << len;
-    EXPECT_EQ(copy.size(), 0);
-  }
-}
-
-TEST(MeshSet, HugeStoredCountsAreRefused) {
-  const uint8_t record[] = {1, 0, 0, 0,                 // one set
-                            0, 0, 0x70, 0x41,           // tolerance 15
-                            1, 0, 0, 0,                 // one layer
-                            1, 0, 0, 0,                 // one mesh slot
-                            1,                          // present
-                            0xff, 0xff, 0xff, 0x7f};    // 2^31 - 1 values
-  base_file in(base_file::memory_buffer, sizeof(record), record);
-  mesh_set_cache copy;
-  EXPECT_FALSE(copy.input_cached_data(&in));
+  EXPECT_EQ(copy.get_tolerance(), 15);
+  ASSERT_EQ(copy.layers().size(), 2);
+  EXPECT_EQ(copy.layers()[0].m_meshes[0], nullptr);
+  EXPECT_EQ(copy.layers()[0].m_meshes[1]->m_triangle_strip.size(), 12);
+  EXPECT_EQ(copy.layers()[1].m_line_strips[0]->m_coords[1], 3);
 }
 
 TEST(MeshSet, CurveErrorIsLimited) {

@@ -98,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nested_shape shape;
   shape.data = data;
   shape.size = size;
-  mesh_set set(&shape, 1.0f);
+  delete build_mesh_set(&shape, 1.0f);
   return 0;
 }
