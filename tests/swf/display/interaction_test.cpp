@@ -61,7 +61,7 @@ TEST(MouseState, EventsFromPointerAndButton) {
       {50, 50, 1, 1, {event_id::DRAG_OUT}},
       {50, 50, 1, 1, {}},
       {105, 105, 1, 1, {event_id::DRAG_OVER}},
-      {105, 105, 0, 1, {event_id::RELEASE}},
+      {105, 105, 0, 1, {event_id::PRESS_DRAG, event_id::RELEASE}},
       {50, 50, 0, 0, {event_id::ROLL_OUT}},
       {105, 105, 0, 0, {event_id::ROLL_OVER}},
       {105, 105, 1, 0, {event_id::PRESS}},
@@ -202,9 +202,10 @@ TEST(Properties, GetAndSet) {
     double set;      // NaN: read only
     double expected;
   } cases[] = {
-      {"_x", 5, 5},         {"_Y", 7.5, 7.5},       {"_xscale", 200, 200},
-      {"_yscale", 50, 50},  {"_alpha", 40, 40},     {"_rotation", 90, 90},
-      {"_width", NAN, 10},  {"_highquality", 0, 1}, {"_soundbuftime", 9, 0},
+      {"_width", NAN, 10},  {"_x", 5, 5},           {"_Y", 7.5, 7.5},
+      {"_xscale", 200, 200}, {"_yscale", 50, 50},   {"_alpha", 40, 40},
+      {"_rotation", 90, 90}, {"_width", NAN, 5},    {"_highquality", 0, 1},
+      {"_soundbuftime", 9, 0},
       {"_focusrect", 1, 0},
   };
   for (const prop_case& c : cases) {
