@@ -13,22 +13,24 @@ void computeDesktopFit(int w, int h, int desktopWidth, int desktopHeight, float 
                        DesktopFit& fit) {
     if (desktopWidth <= 0 || desktopHeight <= 0 || w <= 0 || h <= 0)
         return;
-    const double dw = desktopWidth, dh = desktopHeight;
-    const double deskAspect = dw / dh;
+    // Single precision throughout, as the bar sizes are defined by it: on a
+    // 1920 x 1080 desktop 4:3 / 16:9 must come out as exactly 0.75.
+    const float dw = float(desktopWidth), dh = float(desktopHeight);
+    const float deskAspect = dw / dh;
     if (gameAspect < deskAspect)
-        fit.barWidth = int(std::floor(dw * (1.0 - gameAspect / deskAspect)));
+        fit.barWidth = int(std::floor(dw * (1.0f - gameAspect / deskAspect)));
     else
-        fit.barHeight = int(std::floor(dh * (1.0 - deskAspect / gameAspect)));
+        fit.barHeight = int(std::floor(dh * (1.0f - deskAspect / gameAspect)));
 
-    if (deskAspect < 1.0) {
+    if (deskAspect < 1.0f) {
         fit.keepAspect = true;
         fit.fullScreenDesktop = true;
     } else if (desktopWidth < w || desktopHeight < h) {
         fit.fullScreenDesktop = true;
     }
     if (!fit.fullScreenDesktop) {
-        fit.barWidth = int(std::floor(double(w) / dw * fit.barWidth));
-        fit.barHeight = int(std::floor(double(h) / dh * fit.barHeight));
+        fit.barWidth = int(std::floor(float(w) / dw * float(fit.barWidth)));
+        fit.barHeight = int(std::floor(float(h) / dh * float(fit.barHeight)));
     }
     fit.cropX = fit.cropY = 0;
     if (fit.barWidth > 0)
