@@ -27,6 +27,9 @@ button_character_instance::~button_character_instance() = default;
 void button_character_instance::create_record_characters() {
   if (m_created || !m_def) return;
   m_created = true;
+  int nesting = 0;
+  for (character* p = this; p; p = p->get_parent()) ++nesting;
+  if (nesting >= sprite_instance::MAX_NESTING) return;   // a button inside itself
   character* parent = get_parent();
   movie_definition_sub* movie = parent ? parent->get_movie_definition() : nullptr;
   m_record_character.resize(m_def->m_button_records.size());

@@ -109,6 +109,15 @@ execute_tag* sprite_instance::find_previous_replace_or_add_tag(int frame, int de
 // ---- display list edits ----
 
 character* sprite_instance::create_child(int character_id, const base_string& name, int depth) {
+  // A sprite that places itself (directly or through others) would nest
+  // without end; such a branch stops here.
+  int nesting = 0;
+  for (character* p = this; p; p = p->get_parent()) ++nesting;
+  if (nesting >= MAX_NESTING) {
+    log_error("sprite::add_display_object(): clips nested deeper than %d, cid = %d ignored\n",
+              MAX_NESTING, character_id);
+    return nullptr;
+  }
   movie_definition_sub* def = m_def.get();
   character_def* cdef = def ? def->get_character_def(character_id) : nullptr;
   if (!cdef) return nullptr;

@@ -18,6 +18,8 @@ class place_object_2;
 
 class sprite_instance : public character {
  public:
+  static constexpr int MAX_NESTING = 64;   // deepest chain of clips inside clips
+
   sprite_instance(player* owner, movie_definition_sub* def, root* r, character* parent, int id);
   ~sprite_instance() override;
 
