@@ -1,0 +1,153 @@
+// Shape and morph display through the render handler.
+#include "swf/render/shape_display.h"
+
+#include <memory>
+
+#include "swf/bitmap_character.h"
+#include "swf/bitmap_info.h"
+#include "swf/image.h"
+#include "swf/mesh_set.h"
+#include "swf/morph.h"
+#include "swf/render/mesh_set.h"
+#include "swf/render/render_handler.h"
+#include "swf/shape.h"
+#include "swf/styles.h"
+
+namespace swf {
+
+namespace tesselate {
+
+void shape_outline::tesselate(float tolerance, tesselate_new::mesh_accepter* accepter) const {
+  path_tessellator& t = shared_tessellator();
+  t.begin_shape(accepter, tolerance);
+  if (m_def) {
+    for (const path& p : m_def->get_paths()) {
+      if (p.m_new_shape) {
+        t.end_shape();
+        t.begin_shape(accepter, tolerance);
+        continue;
+      }
+      t.begin_path(p.m_fill0 - 1, p.m_fill1 - 1, p.m_line - 1, p.m_ax, p.m_ay);
+      for (const edge& e : p.m_edges) {
+        if (e.is_straight()) t.add_line_segment(e.m_ax, e.m_ay);
+        else t.add_curve_segment(e.m_cx, e.m_cy, e.m_ax, e.m_ay);
+      }
+      t.end_path();
+    }
+  }
+  t.end_shape();
+}
+
+}  // namespace tesselate
+
+namespace {
+
+constexpr float k_min_scale = 0.000001f;
+
+// Gradient bitmaps are normally made at load time; interpolated morph
+// styles and styles loaded without a texture bridge get theirs on first use.
+bitmap_info* gradient_bitmap(const fill_style& style) {
+  if (!style.m_gradient_bitmap_info) {
+    std::unique_ptr<image::image_base> img(style.create_gradient_image());
+    if (!img) return nullptr;
+    const_cast<fill_style&>(style).m_gradient_bitmap_info = make_bitmap_from_image(*img);
+  }
+  return style.m_gradient_bitmap_info.get();
+}
+
+}  // namespace
+
+float pixel_tolerance(const matrix& m, float pixel_scale) {
+  float scale = m.get_max_scale();
+  if (!(scale >= k_min_scale) || !(pixel_scale > 0)) return 0;
+  return 20.0f / scale / pixel_scale;
+}
+
+void apply_fill_style(const fill_style& style, int side) {
+  render_handler* rh = get_render_handler();
+  if (!rh) return;
+  switch (style.m_type) {
+    case FILL_SOLID:
+      rh->set_fill_color(side, style.m_color);
+      break;
+    case FILL_LINEAR_GRADIENT:
+    case FILL_RADIAL_GRADIENT:
+      if (bitmap_info* bi = gradient_bitmap(style)) rh->set_fill_bitmap(side, bi, style.m_gradient_matrix, true);
+      break;
+    case FILL_TILED_BITMAP:
+    case FILL_TILED_BITMAP_HARD:
+    case FILL_CLIPPED_BITMAP:
+    case FILL_CLIPPED_BITMAP_HARD: {
+      const bitmap_character_def* ch = style.m_bitmap_character.get();
+      bitmap_info* bi = ch ? ch->get_bitmap_info() : nullptr;
+      if (!bi) break;
+      bool clamp = style.m_type == FILL_CLIPPED_BITMAP || style.m_type == FILL_CLIPPED_BITMAP_HARD;
+      rh->set_fill_bitmap(side, bi, style.m_bitmap_matrix, clamp);
+      break;
+    }
+    default:
+      break;   // focal gradients: the previous style stays in force
+  }
+}
+
+void apply_line_style(const line_style& style) {
+  render_handler* rh = get_render_handler();
+  if (!rh) return;
+  rh->set_line_color(style.m_color);
+  rh->set_line_width(style.m_width);
+}
+
+void display_mesh_set(const mesh_set& set, const array<fill_style>& fills, const matrix& world,
+                      const color_transform& cx) {
+  render_handler* rh = get_render_handler();
+  if (!rh) return;
+  rh->set_matrix(world);
+  rh->set_color_transform(cx);
+  for (const mesh_layer& layer : set.layers()) {
+    for (int i = 0; i < layer.m_meshes.size(); ++i) {
+      const mesh* m = layer.m_meshes[i];
+      if (!m || m->m_triangle_strip.size() < 2 || i >= fills.size()) continue;
+      apply_fill_style(fills[i], 0);
+      rh->draw_triangles(m->m_triangle_strip.begin(), m->m_triangle_strip.size() / 2);
+    }
+  }
+}
+
+void display_shape(shape_character_def& def, const matrix& world, const color_transform& cx) {
+  if (!get_render_handler()) return;
+  float t = pixel_tolerance(world, 1.0f);
+  if (t <= 0) return;
+  tesselate::shape_outline outline(&def);
+  const mesh_set* set = find_or_build_mesh_set(def.get_cached_meshes(), &outline, t * get_curve_max_pixel_error());
+  display_mesh_set(*set, def.get_fill_styles(), world, cx);
+}
+
+void display_morph(morph2_character_def& def, float ratio, const matrix& world,
+                   const color_transform& cx, float pixel_scale) {
+  if (!get_render_handler()) return;
+  float t = pixel_tolerance(world, pixel_scale);
+  if (t <= 0) return;
+  def.get_shape_at(ratio);   // rebuilds the shape and drops the kept set when the ratio changed
+  array<mesh_set*>& kept = def.get_cached_meshes();
+  if (kept.empty()) {
+    tesselate::shape_outline outline(&def);
+    kept.push_back(build_mesh_set(&outline, t * 0.75f));
+  }
+  display_mesh_set(*kept[0], def.get_fill_styles(), world, cx);
+}
+
+bool shape_mesh_points(shape_character_def& def, array<point>* out) {
+  tesselate::shape_outline outline(&def);
+  const mesh_set* set = find_or_build_mesh_set(def.get_cached_meshes(), &outline, 20.0f);
+  for (const mesh_layer& layer : set->layers()) {
+    for (const mesh* m : layer.m_meshes) {
+      if (!m || m->m_triangle_strip.size() < 2) continue;
+      const array<int16_t>& v = m->m_triangle_strip;
+      for (int i = 0; i + 1 < v.size(); i += 2) out->push_back(point(v[i] / 20.0f, v[i + 1] / 20.0f));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace swf
