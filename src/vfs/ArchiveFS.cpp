@@ -129,7 +129,11 @@ File* ArchiveFS::openFile(const char* path) {
         return nullptr;
     MappedFile probe;
     if (!probe.open(path, 0, MappedFile::ReadOnly))
-        return nullptr;   // missing, a directory, empty or unmappable
+        return nullptr;   // missing, empty or unreadable
+    void* view = probe.map(0, 0);
+    if (!view)
+        return nullptr;   // the host refuses to map it
+    probe.unmap(view);
     uint32_t size = probe.size();
     probe.close();
     if (FileFS::poolAvailable() == 0) {
