@@ -86,12 +86,13 @@ Movie& Movie::defineShape(uint16_t id, const Shape& s, int shapeVersion) {
         shapeVersion = std::clamp(shapeVersion, 1, 4);
     }
     if (!s.ok()) fail(s.error());
+    if (std::string e; !s.indicesValid(e)) fail(e);
     BitWriter w;
     w.u16(id);
     writeRect(w, s.bounds());
     if (shapeVersion == 4) {
         writeRect(w, s.edgeBounds());
-        w.u8(0);   // no winding rule, stroke scaling hints left unset
+        w.u8(s.strokeFlags());   // no fill winding rule
     }
     s.writeWithStyle(w, shapeVersion);
     return tag(codes[shapeVersion - 1], w.take());

@@ -11,6 +11,13 @@ int32_t px(double pixels) {
     return static_cast<int32_t>(std::lround(pixels * 20.0));
 }
 
+Rect Rect::fromXYWH(int32_t x, int32_t y, int32_t w, int32_t h) {
+    auto sum = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+    };
+    return {x, sum(x, w), y, sum(y, h)};
+}
+
 static int hexDigit(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;

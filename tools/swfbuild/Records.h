@@ -27,7 +27,7 @@ void writeRgba(BitWriter& w, Rgba c);   // RGBA: four bytes
 struct Rect {
     int32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     // A rectangle from its corner and size in twips.
-    static Rect fromXYWH(int32_t x, int32_t y, int32_t w, int32_t h) { return {x, x + w, y, y + h}; }
+    static Rect fromXYWH(int32_t x, int32_t y, int32_t w, int32_t h);
     bool operator==(const Rect&) const = default;
 };
 

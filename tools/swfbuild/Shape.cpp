@@ -1,6 +1,7 @@
 #include "swfbuild/Shape.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace swfbuild {
@@ -224,11 +225,16 @@ Shape& Shape::curveTo(int32_t cx, int32_t cy, int32_t x, int32_t y) {
     return *this;
 }
 
+static int32_t clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 Shape& Shape::rectangle(int32_t x, int32_t y, int32_t w, int32_t h) {
+    int32_t right = clamp32(int64_t(x) + w), bottom = clamp32(int64_t(y) + h);
     moveTo(x, y);
-    lineTo(x + w, y);
-    lineTo(x + w, y + h);
-    lineTo(x, y + h);
+    lineTo(right, y);
+    lineTo(right, bottom);
+    lineTo(x, bottom);
     lineTo(x, y);
     return *this;
 }
@@ -249,7 +255,45 @@ Rect Shape::bounds() const {
     Rect r = edgeBounds();
     if (!haveBounds_) return r;
     int32_t half = maxLineWidth_ / 2;
-    return {r.xmin - half, r.xmax + half, r.ymin - half, r.ymax + half};
+    return {clamp32(int64_t(r.xmin) - half), clamp32(int64_t(r.xmax) + half), clamp32(int64_t(r.ymin) - half),
+            clamp32(int64_t(r.ymax) + half)};
+}
+
+uint8_t Shape::strokeFlags() const {
+    uint8_t flags = 0;
+    for (const StyleList& list : lists_)
+        for (const LineStyle& l : list.lines) flags |= (l.noHScale || l.noVScale) ? 2 : 1;
+    return flags;
+}
+
+static bool checkIndex(int index, size_t count, const char* kind, std::string& error) {
+    if (index <= 0 || static_cast<size_t>(index) <= count) return true;
+    error = std::string(kind) + " style " + std::to_string(index) + " selected but only " +
+            std::to_string(count) + " defined";
+    return false;
+}
+
+bool Shape::indicesValid(std::string& error) const {
+    size_t list = 0;
+    for (const Record& r : records_) {
+        if (r.kind == Kind::NewStyles) list = r.list;
+        if (r.kind != Kind::Style) continue;
+        const StyleList& l = lists_[list];
+        if (!checkIndex(r.f0, l.fills.size(), "fill", error) || !checkIndex(r.f1, l.fills.size(), "fill", error) ||
+            !checkIndex(r.ln, l.lines.size(), "line", error))
+            return false;
+    }
+    return true;
+}
+
+bool Shape::indicesValid(size_t fillCount, size_t lineCount, std::string& error) const {
+    for (const Record& r : records_) {
+        if (r.kind != Kind::Style) continue;
+        if (!checkIndex(r.f0, fillCount, "fill", error) || !checkIndex(r.f1, fillCount, "fill", error) ||
+            !checkIndex(r.ln, lineCount, "line", error))
+            return false;
+    }
+    return true;
 }
 
 void Shape::writeWithStyle(BitWriter& w, int shapeVersion) const {
@@ -417,10 +461,19 @@ static void writeMorphLine(BitWriter& w, const MorphLine& l, int version) {
     writeRgba(w, l.end.color);
 }
 
+std::string MorphShape::error() const {
+    if (!start_.ok()) return start_.error();
+    if (!end_.ok()) return end_.error();
+    std::string e;
+    start_.indicesValid(fills_.size(), lines_.size(), e);
+    return e;
+}
+
 // Edge bounds grown by half the widest morph line at that end.
 static Rect grow(const Rect& r, uint16_t width) {
     int32_t half = width / 2;
-    return {r.xmin - half, r.xmax + half, r.ymin - half, r.ymax + half};
+    return {clamp32(int64_t(r.xmin) - half), clamp32(int64_t(r.xmax) + half), clamp32(int64_t(r.ymin) - half),
+            clamp32(int64_t(r.ymax) + half)};
 }
 
 Bytes MorphShape::body(int version) const {

@@ -111,6 +111,14 @@ public:
     void writeEdges(BitWriter& w, int shapeVersion, size_t fillCount, size_t lineCount,
                     bool movesOnly = false) const;
 
+    // DefineShape4 flag byte: bit 1 when a line style does not scale, bit 0
+    // when one does.
+    uint8_t strokeFlags() const;
+    // Checks that every selection names a style of its list (or, when
+    // counts are given, of a single external list such as a morph's).
+    bool indicesValid(std::string& error) const;
+    bool indicesValid(size_t fillCount, size_t lineCount, std::string& error) const;
+
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -165,8 +173,8 @@ public:
     // The tag body after the character id for DefineMorphShape (version 1)
     // or DefineMorphShape2 (version 2).
     Bytes body(int version) const;
-    bool ok() const { return start_.ok() && end_.ok(); }
-    std::string error() const { return start_.ok() ? end_.error() : start_.error(); }
+    bool ok() const { return error().empty(); }
+    std::string error() const;
 
 private:
     std::vector<MorphFill> fills_;

@@ -97,7 +97,12 @@ public:
         ++i_;
         return *v;
     }
-    int32_t twips() { return px(real()); }
+    // Pixel positions and sizes, limited to what shapes and bounds can hold.
+    int32_t twips() {
+        double v = real();
+        if (ok() && std::fabs(v) > 1e6) fail("number out of range");
+        return ok() ? px(v) : 0;
+    }
     Rgba color() {
         Rgba c;
         std::string w = word();
@@ -335,7 +340,7 @@ void shapeCommand(Args& a, Movie& m) {
         s.rectangle(x, y, w, h);
     } else if (kind == "circle") {
         int32_t cx = a.twips(), cy = a.twips();
-        double r = a.real() * 20;
+        double r = a.twips();
         styleOptions(a, s, version);
         // Eight quadratic segments; control points on the 22.5° bisectors.
         const double step = std::acos(-1.0) / 4, cr = r / std::cos(step / 2);
@@ -435,7 +440,7 @@ bool definition(const std::string& cmd, Args& a, const Tokens& t, Movie& m) {
     else if (cmd == "button") buttonCommand(a, t, m);
     else if (cmd == "bitmap") {
         uint16_t id = a.u16();
-        uint16_t w = static_cast<uint16_t>(a.integer(1, 4096)), h = static_cast<uint16_t>(a.integer(1, 4096));
+        uint16_t w = static_cast<uint16_t>(a.integer(1, 2048)), h = static_cast<uint16_t>(a.integer(1, 2048));
         Rgba c = a.color();
         if (!a.done()) return true;
         Bytes px;

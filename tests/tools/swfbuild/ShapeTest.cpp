@@ -226,7 +226,7 @@ TEST(Shape, DefineShape4WritesEdgeBoundsAndLineStyle2) {
     };
     EXPECT_EQ(rect(), (Rect{-20, 120, -20, 20}));
     EXPECT_EQ(rect(), (Rect{0, 100, 0, 0}));
-    EXPECT_EQ(r.u8(), 0);
+    EXPECT_EQ(r.u8(), 1);      // a scaling stroke
     EXPECT_EQ(r.u8(), 0);      // no fills
     EXPECT_EQ(r.u8(), 1);      // one line style
     EXPECT_EQ(r.u16(), 40);
@@ -261,6 +261,27 @@ TEST(MorphShape, OffsetPointsAtTheEndEdges) {
     EXPECT_EQ(e.ub(8), 0u);
     EXPECT_EQ(e.ub(1), 0u);
     EXPECT_EQ(e.ub(5), 1u);    // move only
+}
+
+TEST(Shape, SelectingAnUndefinedStyleIsAnError) {
+    Shape s;
+    s.addFill(FillStyle::solid({}));
+    s.fill1(2).rectangle(0, 0, 10, 10);
+    Movie m;
+    m.defineShape(1, s);
+    EXPECT_EQ(m.error(), "fill style 2 selected but only 1 defined");
+
+    Shape t;
+    t.addFill(FillStyle::solid({}));
+    t.fill0(1).rectangle(0, 0, 10, 10).newStyles();
+    t.fill0(1).rectangle(0, 0, 10, 10);
+    Movie n;
+    n.defineShape(1, t, 2);
+    EXPECT_FALSE(n.ok()) << "the new list is still empty";
+
+    MorphShape morph;
+    morph.start().line(1).rectangle(0, 0, 10, 10);
+    EXPECT_EQ(morph.error(), "line style 1 selected but only 0 defined");
 }
 
 } // namespace
