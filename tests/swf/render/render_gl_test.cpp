@@ -26,6 +26,7 @@
 #include "swf/render/shape_display.h"
 #include "swf/settings.h"
 #include "swf/shape.h"
+#include "swf/styles.h"
 #include "swfbuild/Movie.h"
 
 namespace swf {
@@ -181,6 +182,13 @@ swfbuild::Movie bitmap_movie(bool two_by_two) {
 TEST_F(SwfRenderGl, BitmapFillMapsTheImageOntoTheShape) {
   swfbuild::Movie m = bitmap_movie(true);
   load(m);
+  // The loader moves bitmap-fill translations by the bitmap's declared
+  // (atlas) size; this test is about texture-coordinate generation, so it
+  // sets the plain twips-to-bitmap-pixels matrix itself.
+  fill_style& fs = const_cast<fill_style&>(shape(1)->get_fill_styles()[0]);
+  fs.m_bitmap_matrix = matrix();
+  fs.m_bitmap_matrix.m[0][0] = fs.m_bitmap_matrix.m[1][1] = 1.0f / px(50);
+  fs.m_bitmap_matrix.m[0][2] = fs.m_bitmap_matrix.m[1][2] = -2;
   draw_shape(1);
   EXPECT_TRUE(near(readPixel(125, 125), 255, 0, 0));
   EXPECT_TRUE(near(readPixel(175, 125), 0, 255, 0));
