@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,12 @@
 
 namespace {
 
+// A memory-backed directory when there is one: rewriting a disk file for
+// every input makes the file system flush it and the fuzzer crawl.
 std::string scratchPath() {
     const char* dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/ph-fuzz-package-" + std::to_string(getpid()) + ".pak";
+    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : dir && *dir ? dir : "/tmp";
+    return base + "/ph-fuzz-package-" + std::to_string(getpid()) + ".pak";
 }
 
 }  // namespace
@@ -59,3 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VFS::shutdown();
     return 0;
 }
+
+// Leaves no scratch file behind when the fuzzer exits normally.
+namespace {
+struct Cleanup {
+    ~Cleanup() { unlink(scratchPath().c_str()); }
+} cleanup;
+}  // namespace
