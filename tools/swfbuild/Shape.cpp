@@ -122,6 +122,12 @@ void writeLineStyles(BitWriter& w, const std::vector<LineStyle>& lines, int shap
 
 Shape::Shape() : lists_(1) {}
 
+Shape Shape::filledRect(int32_t x, int32_t y, int32_t w, int32_t h, Rgba fill) {
+    Shape s;
+    s.fill0(s.addFill(FillStyle::solid(fill))).rectangle(x, y, w, h);
+    return s;
+}
+
 void Shape::fail(const std::string& msg) {
     if (error_.empty()) error_ = msg;
 }

@@ -81,6 +81,8 @@ void writeLineStyles(BitWriter& w, const std::vector<LineStyle>& lines, int shap
 class Shape {
 public:
     Shape();
+    // A rectangle filled with one colour (fill style 1 as fill 0), no line.
+    static Shape filledRect(int32_t x, int32_t y, int32_t w, int32_t h, Rgba fill);
 
     // Styles of the current style list; each returns its 1-based index.
     int addFill(const FillStyle& f);

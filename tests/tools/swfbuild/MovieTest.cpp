@@ -252,6 +252,44 @@ TEST(Movie, AssetTagsAndInitActions) {
     EXPECT_EQ(m.tags()[4].body, (Bytes{0x09, 0x00, 0x02, 0x00, 0x00, 0x00, 0xFF, 0xD8}));
 }
 
+TEST(Movie, JpegTagsCarryTheirDataUnchanged) {
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xD9};
+    Movie m;
+    m.jpegTables(jpeg).defineBits(1, jpeg).defineBitsJpeg2(2, jpeg).defineBitsJpeg3(3, jpeg, {255, 0});
+    EXPECT_EQ(m.tags()[0].code, TagJPEGTables);
+    EXPECT_EQ(m.tags()[0].body, jpeg);
+    EXPECT_EQ(m.tags()[1].body, (Bytes{0x01, 0x00, 0xFF, 0xD8, 0xFF, 0xD9}));
+    EXPECT_EQ(m.tags()[2].code, TagDefineBitsJPEG2);
+    const Bytes& j3 = m.tags()[3].body;
+    EXPECT_EQ(Bytes(j3.begin(), j3.begin() + 10), (Bytes{0x03, 0x00, 0x04, 0x00, 0x00, 0x00, 0xFF, 0xD8, 0xFF, 0xD9}));
+    Bytes alpha;
+    ASSERT_TRUE(zlibInflate(j3.data() + 10, j3.size() - 10, alpha));
+    EXPECT_EQ(alpha, (Bytes{255, 0}));
+}
+
+TEST(Movie, ColourMappedLosslessWritesItsTableSize) {
+    LosslessImage img;
+    img.format = 3;
+    img.width = 1;
+    img.height = 1;
+    img.colorTableSize = 1;   // two entries
+    img.data = {1, 2, 3, 4, 5, 6, 1, 0, 0, 0};
+    Movie m;
+    m.defineBitsLossless(6, img);
+    const Bytes& b = m.tags()[0].body;
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 8), (Bytes{0x06, 0x00, 0x03, 0x01, 0x00, 0x01, 0x00, 0x01}));
+    Bytes data;
+    ASSERT_TRUE(zlibInflate(b.data() + 8, b.size() - 8, data));
+    EXPECT_EQ(data, img.data);
+}
+
+TEST(Movie, ChainedCallsMixDefinitionsAndControlTags) {
+    Movie m;
+    m.defineShape(1, Shape::filledRect(0, 0, 20, 20, {0, 255, 0})).place(1, 1).showFrame().remove(1).showFrame();
+    EXPECT_EQ(m.headerFrameCount(), 2);
+    EXPECT_EQ(m.tags().size(), 5u);
+}
+
 TEST(Movie, ErrorsFromPartsReachTheMovie) {
     Movie m;
     m.doAction(Actions().jump("missing"));

@@ -263,6 +263,36 @@ TEST(MorphShape, OffsetPointsAtTheEndEdges) {
     EXPECT_EQ(e.ub(5), 1u);    // move only
 }
 
+TEST(MorphShape, Version2WritesEdgeBoundsAndLineStyle2) {
+    MorphShape m;
+    LineStyle a = LineStyle::solid(20, {1, 1, 1, 255}), b = LineStyle::solid(60, {2, 2, 2, 255});
+    int l = m.addLine({a, b});
+    m.start().line(l).moveTo(0, 0).lineTo(100, 0);
+    m.end().moveTo(0, 0).lineTo(0, 100);
+    Bytes body = m.body(2);
+    BitReader r(body);
+    auto rect = [&] {
+        int n = r.ub(5);
+        Rect x{r.sb(n), r.sb(n), r.sb(n), r.sb(n)};
+        r.align();
+        return x;
+    };
+    EXPECT_EQ(rect(), (Rect{-10, 110, -10, 10}));   // start bounds with half the line
+    EXPECT_EQ(rect(), (Rect{-30, 30, -30, 130}));
+    EXPECT_EQ(rect(), (Rect{0, 100, 0, 0}));        // start edges
+    EXPECT_EQ(rect(), (Rect{0, 0, 0, 100}));
+    EXPECT_EQ(r.u8(), 0x01);                        // scaling strokes only
+    r.u32();
+    EXPECT_EQ(r.u8(), 0);                           // no fills
+    EXPECT_EQ(r.u8(), 1);
+    EXPECT_EQ(r.u16(), 20);
+    EXPECT_EQ(r.u16(), 60);
+    EXPECT_EQ(r.u16(), 0);                          // caps, join, flags
+    EXPECT_EQ(r.u32(), 0xFF010101u);
+    EXPECT_EQ(r.u32(), 0xFF020202u);
+    EXPECT_TRUE(m.ok()) << m.error();
+}
+
 TEST(Shape, SelectingAnUndefinedStyleIsAnError) {
     Shape s;
     s.addFill(FillStyle::solid({}));
