@@ -1,10 +1,18 @@
 #include "main/Root.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "config/Config.h"
 #include "core/Log.h"
+#include "layers/LayerManager.h"
 #include "main/RootCVars.h"
 #include "platform/Host.h"
+#include "render/Display.h"
+#include "render/Quad.h"
+#include "script/ScriptHost.h"
+#include "script/StringTable.h"
+#include "vfs/VFS.h"
 
 int frameDelayMs = 1;
 bool aspectTogglePending = false;
@@ -30,14 +38,45 @@ Root::Root() : Kest::Singleton<Root>(this) { bindCallback(this, &Root::onFlagsCh
 
 Root::~Root() = default;
 
+// Steps a subsystem of its own brings (SWF player, fonts, sound, input,
+// particles, profiler) join this list where their place is.
 bool Root::init() {
     m_startTick = platform::tickCountMs();
     platform::declareDpiAware();
     fillTrigTables();
+    mountContent();
+    StringTable::load("strings.st");
+    readConfiguration();
     if (!singleInstanceCheck())
+        return false;
+    m_scriptHostStarted = script::init();
+    if (!render::initDisplay())
+        return false;
+    m_displayStarted = true;
+    render::clearAndPresentTwice();
+    m_layerManager = new LayerManager;
+    script::compileScriptFile("_init.lua");
+    m_updateFrame = script::getGlobalFunctionRef("update_frame");
+    if (m_updateFrame == script::kNoRef)
         return false;
     setFlag(PAUSED, false);
     return true;
+}
+
+// "vfscfg" first, so that "vfs.cfg" can choose the variant tags before the
+// package and the loose files compete for the table.
+void Root::mountContent() {
+    VFS::registerArchiveTypes();
+    VFS::mount("filesystem", "vfscfg");
+    readConfigFile("vfs.cfg");
+    VFS::setVariantTags(cvars::vfsConfig->text.c_str());
+    VFS::mount("sma2", "data.pak");
+    VFS::mountTree(".");
+}
+
+void Root::readConfiguration() {
+    readConfigFile("config.cfg");
+    readConfigFile("config.own");
 }
 
 bool Root::singleInstanceCheck() {
@@ -51,15 +90,33 @@ bool Root::singleInstanceCheck() {
 
 void Root::run() {
     for (;;) {
-        if (aspectTogglePending)
+        if (aspectTogglePending) {
+            render::clearAndPresentTwice();
+            render::toggleKeepAspect();
             aspectTogglePending = false;
+        }
         if (flags & QUIT)
             break;
+        render::clearFrame(false);
+        if ((flags & PAUSED) && cvars::d_pauseQuad->value.b)
+            render::drawPauseQuad();
         update();
-        if (m_frameLimit && ++m_framesRun >= m_frameLimit)
-            setFlag(QUIT, true);
+        render::batchCount() = 0;
+        endFrame();
         platform::sleepMs(frameDelayMs);
     }
+    render::shutdownDisplay();
+    m_displayStarted = false;
+}
+
+// Presents the frame; with a frame limit, the last frame may be saved first.
+void Root::endFrame() {
+    bool lastFrame = m_frameLimit && ++m_framesRun >= m_frameLimit;
+    if (lastFrame && !m_screenshotPath.empty() && !render::saveScreenshotPng(m_screenshotPath.c_str()))
+        fprintf(stderr, "playhead: could not write the screenshot '%s'\n", m_screenshotPath.c_str());
+    render::present();
+    if (lastFrame)
+        setFlag(QUIT, true);
 }
 
 bool Root::update() {
@@ -70,7 +127,8 @@ bool Root::update() {
         return false;
     if (cvars::d_Pause->value.b)
         t = 0.0f;
-    [[maybe_unused]] float step = t * cvars::d_updateSpeed->value.f;
+    if (m_updateFrame != script::kNoRef)
+        script::callNumber(m_updateFrame, double(t * cvars::d_updateSpeed->value.f));
     return true;
 }
 
@@ -81,6 +139,22 @@ void Root::onFlagsChanged(unsigned mask, bool on) {
     frameDelayMs = on ? 100 : 1;
 }
 
+// Every step is skipped when its subsystem never started, so this is safe
+// after a failed start-up.
 void Root::onShutdown() {
+    if (m_scriptHostStarted)
+        script::execString("on_shutdown()");
+    script::releaseRef(m_updateFrame);
+    m_updateFrame = script::kNoRef;
+    if (m_scriptHostStarted)
+        script::shutdown();
+    m_scriptHostStarted = false;
+    delete m_layerManager;
+    m_layerManager = nullptr;
+    // A start-up that failed after the display came up leaves it open.
+    if (m_displayStarted)
+        render::shutdownDisplay();
+    m_displayStarted = false;
+    VFS::shutdown();
     core::closeLog();
 }

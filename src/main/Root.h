@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/Kest.h"
 #include "main/FrameTimer.h"
+
+class LayerManager;
 
 class Root : public Kest::FlagObjectCB<Root, unsigned>, public Kest::Singleton<Root> {
 public:
@@ -23,18 +26,30 @@ public:
     float dt() const { return m_timer.dt; }
     uint32_t startTick() const { return m_startTick; }
     FrameTimer& timer() { return m_timer; }
+    LayerManager* layerManager() const { return m_layerManager; }
 
-    // Developer option: set QUIT after this many frames (0: never).
+    // Developer options: set QUIT after this many frames (0: never), and
+    // save the last of those frames as a PNG file.
     void setFrameLimit(uint32_t frames) { m_frameLimit = frames; }
+    void setScreenshotPath(const std::string& path) { m_screenshotPath = path; }
 
 private:
     void onFlagsChanged(unsigned mask, bool on);
     bool singleInstanceCheck();
+    void mountContent();
+    void readConfiguration();
+    void endFrame();
 
     FrameTimer m_timer;
     uint32_t m_startTick = 0;
+    LayerManager* m_layerManager = nullptr;
+    int m_updateFrame = -1;         // registry reference to update_frame
+    bool m_scriptHostStarted = false;
+    bool m_displayStarted = false;
+
     uint32_t m_frameLimit = 0;
     uint32_t m_framesRun = 0;
+    std::string m_screenshotPath;
 };
 
 // Process-wide state of the frame loop.

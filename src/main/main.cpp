@@ -2,6 +2,7 @@
 // developer flags change nothing when absent:
 //   --game DIR    change to DIR before start-up
 //   --frames N    quit after N frames
+//   --screenshot FILE.png   with --frames: save the last frame as a PNG
 //   --cvars       list every console variable with its default and exit
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ namespace {
 struct Options {
     const char* gameDir = nullptr;
     unsigned long frames = 0;
+    const char* screenshot = nullptr;
     bool listCVars = false;
 };
 
@@ -40,6 +42,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.frames = strtoul(argv[++i], &end, 10);
             if (!end || *end)
                 return false;
+        } else if (strcmp(argv[i], "--screenshot") == 0 && hasValue) {
+            options.screenshot = argv[++i];
         } else if (strcmp(argv[i], "--cvars") == 0) {
             options.listCVars = true;
         } else {
@@ -49,24 +53,37 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
+// The screenshot path is taken relative to where the engine was started,
+// not to the game directory.
+std::string absolutePath(const char* path) {
+    if (path[0] == '/')
+        return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd))
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: playhead [--game DIR] [--frames N] [--cvars]\n");
+    if (!parseOptions(argc, argv, options) || (options.screenshot && !options.frames)) {
+        fprintf(stderr, "usage: playhead [--game DIR] [--frames N [--screenshot FILE.png]] [--cvars]\n");
         return 2;
     }
     if (options.listCVars) {
         printCVars();
         return 0;
     }
+    std::string screenshot = options.screenshot ? absolutePath(options.screenshot) : "";
     if (options.gameDir && chdir(options.gameDir) != 0) {
         fprintf(stderr, "playhead: cannot enter game directory '%s'\n", options.gameDir);
         return 2;
     }
     auto* root = new Root;
     root->setFrameLimit(uint32_t(options.frames));
+    root->setScreenshotPath(screenshot);
     if (root->init())
         root->run();
     root->onShutdown();

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,6 +32,15 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    void writeFile(const std::string& name, const std::string& text) {
+        std::ofstream(game / name) << text;
+    }
+
+    std::string readFile(const std::string& name) {
+        std::ifstream in(game / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     std::string output() {
         std::ifstream in(game / "engine.out");
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -37,7 +49,7 @@ protected:
     fs::path game;
 };
 
-TEST_F(EngineProcess, EmptyDirectoryRunsFramesAndQuitsCleanly) {
+TEST_F(EngineProcess, EmptyDirectoryStartsAndQuitsCleanly) {
     EXPECT_EQ(run("--frames 5"), 0) << output();
     // Nothing but the captured output: the engine writes no log file.
     int files = 0;
@@ -63,6 +75,103 @@ TEST_F(EngineProcess, EverySubsystemRegistrationReachesTheExecutable) {
     std::string listing = output();
     for (const char* name : {"d_DTMax", "d_mutexName"})
         EXPECT_NE(listing.find(std::string(name) + " "), std::string::npos) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// A game that records every time step it is given and writes them out at
+// shutdown, one per line.
+const char* kRecordingGame = R"(
+steps = {}
+function update_frame(dt) steps[#steps + 1] = dt end
+function on_shutdown()
+    local f = io.open("steps.txt", "w")
+    for _, dt in ipairs(steps) do f:write(string.format("%.6f\n", dt)) end
+    f:close()
+end
+)";
+
+std::vector<double> parseSteps(const std::string& text) {
+    std::vector<double> steps;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        steps.push_back(std::stod(text.substr(pos, end - pos)));
+        pos = end == std::string::npos ? text.size() : end + 1;
+    }
+    return steps;
+}
+
+TEST_F(EngineProcess, UpdateFrameRunsOncePerFrameThenOnShutdown) {
+    writeFile("_init.lua", kRecordingGame);
+    ASSERT_EQ(run("--frames 5"), 0) << output();
+    std::vector<double> steps = parseSteps(readFile("steps.txt"));
+    ASSERT_EQ(steps.size(), 5u) << output();
+    for (double dt : steps) {
+        EXPECT_GT(dt, 0.0);
+        EXPECT_LE(dt, 0.1 + 1e-6);   // d_DTMax
+    }
+}
+
+TEST_F(EngineProcess, PauseAndSpeedSettings) {
+    writeFile("_init.lua", kRecordingGame);
+    writeFile("config.cfg", "d_Pause 1\n");
+    ASSERT_EQ(run("--frames 4"), 0) << output();
+    std::vector<double> paused = parseSteps(readFile("steps.txt"));
+    ASSERT_EQ(paused.size(), 4u);
+    for (double dt : paused)
+        EXPECT_EQ(dt, 0.0);   // still called, with 0
+
+    // config.own wins over config.cfg; the speed multiplies the capped step.
+    writeFile("config.cfg", "d_Pause 1\nd_DTMax 0.001\n");
+    writeFile("config.own", "d_Pause 0\nd_updateSpeed 2\n");
+    ASSERT_EQ(run("--frames 150"), 0) << output();
+    std::vector<double> fast = parseSteps(readFile("steps.txt"));
+    ASSERT_EQ(fast.size(), 150u);
+    // Every frame sleeps at least 1 ms, so the average reaches the cap.
+    EXPECT_NEAR(fast.back(), 0.002, 1e-6);
+}
+
+TEST_F(EngineProcess, MissingUpdateFrameEndsStartUp) {
+    writeFile("_init.lua", "marker = io.open('ran.txt', 'w') marker:close()\n");
+    EXPECT_EQ(run("--frames 3"), 0) << output();
+    EXPECT_TRUE(fs::exists(game / "ran.txt"));
+}
+
+TEST_F(EngineProcess, ScriptErrorsAreReportedEveryFrameAndTheGameGoesOn) {
+    writeFile("_init.lua", "function update_frame(dt) error('boom') end\n");
+    ASSERT_EQ(run("--frames 3"), 0);
+    std::string out = output();
+    size_t count = 0;
+    for (size_t pos = out.find("boom"); pos != std::string::npos; pos = out.find("boom", pos + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << out;
+}
+
+TEST_F(EngineProcess, SecondInstanceWithTheSameLockNameExitsAtOnce) {
+    std::string lockName = "playhead test " + std::to_string(getpid());
+    writeFile("config.cfg", "d_mutexName \"" + lockName + "\"\n");
+    writeFile("_init.lua", "io.open('started.txt', 'a'):close()\nfunction update_frame(dt) end\n");
+    // The first instance runs long enough for the second to meet its lock.
+    std::string first = "cd '" + game.string() + "' && (export SDL_VIDEODRIVER=offscreen; exec '" +
+                        PH_ENGINE + "' --frames 2000 > first.out 2>&1) & echo $! > '" +
+                        (game / "first.pid").string() + "'";
+    ASSERT_EQ(system(first.c_str()), 0);
+    for (int i = 0; i < 500 && !fs::exists(game / "started.txt"); ++i)
+        usleep(10000);
+    ASSERT_TRUE(fs::exists(game / "started.txt"));
+    fs::remove(game / "started.txt");
+    EXPECT_EQ(run("--frames 2"), 0) << output();
+    EXPECT_FALSE(fs::exists(game / "started.txt"));   // never reached its scripts
+    std::string kill = "kill $(cat '" + (game / "first.pid").string() + "') 2>/dev/null; sleep 0.2";
+    system(kill.c_str());
+
+    // An empty name disables the test.
+    writeFile("config.cfg", "d_mutexName \"\"\n");
+    EXPECT_EQ(run("--frames 2"), 0);
+    EXPECT_TRUE(fs::exists(game / "started.txt"));
 }
 
 }  // namespace
