@@ -136,6 +136,32 @@ void display_morph(morph2_character_def& def, float ratio, const matrix& world,
   display_mesh_set(*kept[0], def.get_fill_styles(), world, cx);
 }
 
+void display_bitmap_character(bitmap_character_def& def, const matrix& world, const color_transform& cx) {
+  render_handler* rh = get_render_handler();
+  bitmap_info* bi = def.get_bitmap_info();
+  if (!rh || !bi) return;
+  rect coords(0, float(bi->get_width()) * 20.0f, 0, float(bi->get_height()) * 20.0f);
+  rh->draw_bitmap(world, bi, coords, rect(0, 1, 0, 1), cx.transform(rgba(255, 255, 255, 255)));
+}
+
+bool display_character_def(character_def* def, const matrix& world, const color_transform& cx,
+                           float ratio, float pixel_scale) {
+  if (!def) return false;
+  if (auto* morph = dynamic_cast<morph2_character_def*>(def)) {
+    display_morph(*morph, ratio, world, cx, pixel_scale);
+    return true;
+  }
+  if (auto* sh = dynamic_cast<shape_character_def*>(def)) {
+    display_shape(*sh, world, cx);
+    return true;
+  }
+  if (auto* bc = dynamic_cast<bitmap_character_def*>(def)) {
+    display_bitmap_character(*bc, world, cx);
+    return true;
+  }
+  return false;
+}
+
 bool shape_mesh_points(shape_character_def& def, array<point>* out) {
   tesselate::shape_outline outline(&def);
   const mesh_set* set = find_or_build_mesh_set(def.get_cached_meshes(), &outline, 20.0f);

@@ -8,6 +8,8 @@
 
 namespace swf {
 
+class bitmap_character_def;
+class character_def;
 class fill_style;
 class line_style;
 class mesh_set;
@@ -49,6 +51,16 @@ void display_shape(shape_character_def& def, const matrix& world, const color_tr
 // A morph at ratio: one kept mesh set, rebuilt only when the ratio changes.
 void display_morph(morph2_character_def& def, float ratio, const matrix& world,
                    const color_transform& cx, float pixel_scale);
+
+// A bitmap character over (0, 0)-(width x 20, height x 20) twips with the
+// whole texture, coloured by the transform applied to opaque white.
+void display_bitmap_character(bitmap_character_def& def, const matrix& world, const color_transform& cx);
+
+// Draws what an instance of def shows: shapes, morphs (at ratio) and bitmap
+// characters. False for definitions that draw nothing here (text, sprites,
+// buttons), so the caller can handle those.
+bool display_character_def(character_def* def, const matrix& world, const color_transform& cx,
+                           float ratio, float pixel_scale);
 
 // The points of the first non-empty triangle list of the shape's mesh set
 // for tolerance 20, each coordinate divided by 20. False when the set has no

@@ -16,6 +16,7 @@
 #include "render/Quad.h"
 #include "render/Texture.h"
 #include "swf/base/base_file.h"
+#include "swf/bitmap_character.h"
 #include "swf/bitmap_info.h"
 #include "swf/create_movie.h"
 #include "swf/image.h"
@@ -195,6 +196,23 @@ TEST_F(SwfRenderGl, BitmapFillMapsTheImageOntoTheShape) {
   EXPECT_TRUE(near(readPixel(125, 175), 0, 0, 255));
   EXPECT_TRUE(near(readPixel(175, 175), 255, 255, 255));
   EXPECT_TRUE(near(readPixel(210, 150), 0, 0, 0));
+}
+
+TEST_F(SwfRenderGl, BitmapCharacterIsDrawnAsATexturedQuad) {
+  swfbuild::Movie m = bitmap_movie(true);
+  load(m);
+  bitmap_character_def* bc = m_movie->get_bitmap_character(2);
+  ASSERT_NE(bc, nullptr);
+  matrix world;
+  world.m[0][0] = world.m[1][1] = 50;   // 2 x 2 pixels become 100 x 100
+  world.m[0][2] = px(300), world.m[1][2] = px(100);
+  color_transform cx;
+  cx.m[1][0] = 0;   // no green
+  EXPECT_TRUE(display_character_def(bc, world, cx, 0, 1));
+  EXPECT_TRUE(near(readPixel(325, 125), 255, 0, 0));
+  EXPECT_TRUE(near(readPixel(375, 175), 255, 0, 255));
+  EXPECT_TRUE(near(readPixel(410, 150), 0, 0, 0));
+  EXPECT_FALSE(display_character_def(nullptr, world, cx, 0, 1));
 }
 
 struct additive_case {
