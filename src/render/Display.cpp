@@ -89,7 +89,6 @@ const ScreenQuad& clearQuad() {
     return quad;
 }
 
-Texture* g_pauseTexture = nullptr;
 bool g_pauseTried = false;
 
 }  // namespace
@@ -140,12 +139,14 @@ bool initDisplay() {
     lookUpEntryPoints();
     if (g_display.context)
         readGlInformation();
-    if (!hasExtension("GL_ARB_texture_compression") || !hasExtension("GL_ARB_vertex_buffer_object"))
-        return false;
+    // Without a window there is no context and so no extension list either:
+    // test the window first so that this case gets its own message.
     if (!g_display.window) {
         fprintf(stderr, "SDL_SetVideoMode() failed.");
         exit(1);
     }
+    if (!hasExtension("GL_ARB_texture_compression") || !hasExtension("GL_ARB_vertex_buffer_object"))
+        return false;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
@@ -237,16 +238,21 @@ void clearAndPresentTwice() {
 void drawPauseQuad() {
     if (!g_pauseTried) {
         g_pauseTried = true;
-        g_pauseTexture = getTexture("pause.jpg", true);
+        Texture* loaded = getTexture("pause.jpg", true);   // the display keeps this reference
+        if (!loaded->onGpu())
+            releaseTexture(loaded);   // missing or broken: no pause picture, no retry
     }
-    if (!g_pauseTexture || !g_pauseTexture->onGpu())
+    // Looked up each time rather than kept, so a texture torn down at
+    // shutdown is never drawn through a stale pointer.
+    Texture* picture = findTextureBySource("pause.jpg");
+    if (!picture || !picture->onGpu())
         return;
     beginOverlay(0, 0);
     applyViewport(false);
     ScreenQuad quad;
     setQuadRect(quad, Rgba{}, 0, 0, float(logicalWidth()), float(logicalHeight()));
     quad.textured = 1;
-    quad.texture = g_pauseTexture;
+    quad.texture = picture;
     drawQuad(quad);
     endOverlay();
 }

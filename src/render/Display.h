@@ -2,13 +2,23 @@
 // (d_windowWidth x d_windowHeight, origin top-left, y downwards) onto the
 // window or the whole desktop, with letterbox bars or cropping.
 //
-// Use from the application root:
-//   start-up     initDisplay() (false: a required GL extension is missing),
-//                then clearAndPresentTwice()
-//   each frame   clearFrame(false); drawPauseQuad() while paused;
-//                ... drawing ...; present()
-//   aspect key   clearAndPresentTwice(); toggleKeepAspect()
-//   shutdown     shutdownDisplay()
+// Use from the application root (main thread only):
+//   start-up, after the script host:
+//       if (!render::initDisplay()) return false;   // missing GL extension;
+//                                                    // SDL failures exit(1) with a message
+//       render::clearAndPresentTwice();              // after the SWF player settings
+//       new LayerManager;                            // layers/LayerManager.h
+//   each frame:
+//       if (aspectTogglePending) { render::clearAndPresentTwice(); render::toggleKeepAspect(); ... }
+//       render::clearFrame(false);
+//       if (paused && d_pauseQuad) render::drawPauseQuad();
+//       ... update_frame ...
+//       record render::batchCount() as "batches/frame", then render::batchCount() = 0;
+//       ... overlays ...; optional render::saveScreenshotPng(path) here;
+//       render::present();
+//   after the loop:  render::shutdownDisplay();  then delete the LayerManager in shutdown.
+// Other subsystems fill displayHooks() (video textures, cursor) so that a
+// fullscreen switch can drop and rebuild what lives in the GL context.
 #pragma once
 
 #include <cstdint>

@@ -108,7 +108,8 @@ TEST(DdsParse, RefusesDamagedFiles) {
 
     for (const Case& c : cases) {
         uint8_t* exact = new uint8_t[c.bytes.size() + 1];
-        memcpy(exact, c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty())
+            memcpy(exact, c.bytes.data(), c.bytes.size());
         render::DdsImage image;
         EXPECT_EQ(render::parseDds(exact, c.bytes.size(), image), c.expected) << c.what;
         EXPECT_EQ(image.pixels, nullptr) << c.what;

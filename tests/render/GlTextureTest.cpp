@@ -302,3 +302,18 @@ TEST_F(GlTexture, LoadedHookSeesEveryRegisteredLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlTexture, PausePictureCoversTheLogicalScreen) {
+    gltest::memoryFiles()["pause.jpg"] = fixtures::solidJpeg(64, 48, Colour{255, 255, 255, 255});
+    render::drawPauseQuad();   // loads on the first call only
+    EXPECT_TRUE(near(readPixel(1, 1), 255, 255, 255, 3));
+    EXPECT_TRUE(near(readPixel(1022, 766), 255, 255, 255, 3));
+    render::destroyAllTextures();
+    render::clearFrame(false);
+    render::drawPauseQuad();   // gone: nothing is drawn, nothing is reloaded
+    EXPECT_TRUE(near(readPixel(1, 1), 0, 0, 0, 0));
+}
+
+}  // namespace
