@@ -81,6 +81,7 @@ public:
 };
 
 // Borrowed records, e.g. the result of listByExtension or the input of build.
+// About 64 KiB: allocate it on the heap or statically, not on the stack.
 struct FileList {
     uint32_t count = 0;
     File*    files[kMaxFiles];
