@@ -95,11 +95,21 @@ class as_object : public ref_counted {
   void   set_player(player* p) { m_player = p; }
   const member_hash& members() const { return m_members; }
 
+  // The number of the last reachability pass that reached this object.
+  uint32_t get_reach_mark() const { return m_reach_mark; }
+  void     set_reach_mark(uint32_t pass) { m_reach_mark = pass; }
+  // The pass during which the object joined the heap; it is spared by
+  // that pass even when nothing reaches it yet.
+  uint32_t get_born_pass() const { return m_born_pass; }
+  void     set_born_pass(uint32_t pass) { m_born_pass = pass; }
+
  protected:
   member_hash                                 m_members;
   hash<base_stringi, as_watch, stringi_hash>* m_watches = nullptr;   // created on first watch
   gc_ptr<as_object>                           m_proto;
   weak_ptr<player>                            m_player;
+  uint32_t                                    m_reach_mark = 0;
+  uint32_t                                    m_born_pass = 0;
 };
 
 class as_property : public ref_counted {

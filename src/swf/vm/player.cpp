@@ -17,19 +17,18 @@ player::~player() {
 void player::add_to_heap(as_object* obj) {
   if (!obj || m_heap.contains(obj)) return;
   obj->add_ref();
+  obj->set_born_pass(m_pass);
   m_heap.add(obj, false);
 }
 
 void player::set_as_garbage() {
-  array<as_object*> all;
-  for (const auto& e : m_heap) all.push_back(e.first);
-  for (as_object* obj : all) m_heap.set(obj, true);
-  m_visited_outside.clear();
+  // A new pass number leaves every object unreached at once.
+  if (++m_pass == 0) m_pass = 1;
 }
 
 bool player::is_reached(as_object* obj) const {
-  bool unreached = true;
-  return m_heap.get(obj, &unreached) && !unreached;
+  return obj && m_heap.contains(obj) &&
+         (obj->get_reach_mark() == m_pass || obj->get_born_pass() == m_pass);
 }
 
 void player::mark_reachable(as_object* start) {
@@ -40,23 +39,18 @@ void player::mark_reachable(as_object* start) {
   while (!work.empty()) {
     as_object* obj = work.back();
     work.pop_back();
-    if (bool* unreached = m_heap.find(obj)) {
-      if (!*unreached) continue;
-      *unreached = false;
-    } else {
-      if (m_visited_outside.contains(obj)) continue;
-      m_visited_outside.add(obj, true);
-    }
+    if (obj->get_reach_mark() == m_pass) continue;
+    obj->set_reach_mark(m_pass);
     obj->collect_refs(&work);
   }
 }
 
 int player::clear_garbage() {
   mark_reachable(m_global.get());
-  m_visited_outside.clear();
   array<as_object*> dead;
   for (const auto& e : m_heap) {
-    if (e.second) dead.push_back(e.first);
+    as_object* obj = e.first;
+    if (obj->get_reach_mark() != m_pass && obj->get_born_pass() != m_pass) dead.push_back(obj);
   }
   // Hold every dead object until all of them have let go of each other.
   for (as_object* obj : dead) {

@@ -6,6 +6,8 @@
 // and then lets go of the rest, clearing their references first so that
 // cycles between unreachable objects are freed too.
 #pragma once
+#include <cstdint>
+
 #include "swf/base/hash.h"
 #include "swf/base/ref_counted.h"
 
@@ -41,8 +43,11 @@ class player : public ref_counted {
   static void set_verbose_action(bool on) { s_verbose_action = on; }
 
  private:
-  hash<as_object*, bool> m_heap;              // object -> unreached
-  hash<as_object*, bool> m_visited_outside;   // non-heap objects seen in this pass
+  // The heap holds a reference to each object. Whether an object was
+  // reached in the current pass is kept on the object itself (its mark
+  // equals the pass number), so a pass costs no table updates.
+  hash<as_object*, bool> m_heap;
+  uint32_t               m_pass = 1;
   gc_ptr<as_object>      m_global;
   bool                   m_force_realtime_framerate = false;
   static bool            s_verbose_action;

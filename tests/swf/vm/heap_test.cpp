@@ -54,6 +54,18 @@ TEST(ObjectHeap, ObjectsMarkedDuringTheFrameStay) {
   EXPECT_FALSE(p->is_in_heap(clip.get()));
 }
 
+TEST(ObjectHeap, ObjectsMadeDuringAPassSurviveIt) {
+  gc_ptr<player> p = new player;
+  p->set_as_garbage();
+  as_object* fresh = new as_object(p.get());
+  weak_ptr<as_object> fresh_ref(fresh);
+  EXPECT_EQ(p->clear_garbage(), 0);
+  EXPECT_TRUE(p->is_reached(fresh));
+  p->set_as_garbage();
+  EXPECT_EQ(p->clear_garbage(), 1);
+  EXPECT_FALSE(fresh_ref.get());
+}
+
 TEST(ObjectHeap, LongChainsAreMarkedWithoutRecursion) {
   gc_ptr<player> p = new player;
   as_object* head = new as_object(p.get());
