@@ -87,6 +87,7 @@ Movie& Movie::defineShape(uint16_t id, const Shape& s, int shapeVersion) {
     }
     if (!s.ok()) fail(s.error());
     if (std::string e; !s.indicesValid(e)) fail(e);
+    if (shapeVersion == 1 && s.hasNewStyles()) fail("new style lists need DefineShape2 or later");
     BitWriter w;
     w.u16(id);
     writeRect(w, s.bounds());

@@ -37,6 +37,11 @@ enum ButtonCondition : uint16_t {
 };
 
 struct ButtonRecord {
+    ButtonRecord() = default;
+    ButtonRecord(uint8_t states, uint16_t character, uint16_t depth, const Matrix& m = {},
+                 const ColorTransform& cx = {})
+        : states(states), character(character), depth(depth), matrix(m), cxform(cx) {}
+
     uint8_t states = StateUp;                 // ButtonState bits
     uint16_t character = 0;
     uint16_t depth = 1;

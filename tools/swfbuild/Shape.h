@@ -116,6 +116,7 @@ public:
     // DefineShape4 flag byte: bit 1 when a line style does not scale, bit 0
     // when one does.
     uint8_t strokeFlags() const;
+    bool hasNewStyles() const { return lists_.size() > 1; }
     // Checks that every selection names a style of its list (or, when
     // counts are given, of a single external list such as a morph's).
     bool indicesValid(std::string& error) const;

@@ -400,7 +400,7 @@ void buttonCommand(Args& a, const Tokens& tokens, Movie& m) {
             break;
         }
         hasHit |= state == StateHitTest;
-        b.records.push_back({state, a.u16(), depth++, Matrix::identity(), {}, {}});
+        b.records.push_back({state, a.u16(), depth++, Matrix::identity()});
     }
     // Without a hit shape the up shape is the hit area.
     if (!hasHit)

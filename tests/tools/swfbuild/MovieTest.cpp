@@ -189,7 +189,7 @@ TEST(Timeline, SmallControlTags) {
 
 TEST(Movie, ButtonsWithConditionActions) {
     Button b;
-    b.records.push_back({StateUp | StateHitTest, 1, 1, Matrix::identity(), {}, {}});
+    b.records.push_back({StateUp | StateHitTest, 1, 1, Matrix::identity()});
     b.actions.push_back({CondOverDownToOverUp, {0x07, 0x00}});
     b.actions.push_back({static_cast<uint16_t>(CondIdleToOverUp | (13 << 9)), {0x06, 0x00}});
     Movie m;
@@ -288,6 +288,49 @@ TEST(Movie, ChainedCallsMixDefinitionsAndControlTags) {
     m.defineShape(1, Shape::filledRect(0, 0, 20, 20, {0, 255, 0})).place(1, 1).showFrame().remove(1).showFrame();
     EXPECT_EQ(m.headerFrameCount(), 2);
     EXPECT_EQ(m.tags().size(), 5u);
+}
+
+// The snippets of README.md, kept compiling here.
+TEST(Movie, ReadmeSnippetsBuild) {
+    Movie m;
+    m.frameSize(Rect::fromXYWH(0, 0, px(320), px(240))).frameRate(12);
+    Shape s;
+    s.fill0(s.addFill(FillStyle::solid({255, 0, 0}))).rectangle(0, 0, px(40), px(40));
+    m.defineShape(1, s);
+    m.place(1, 1, Matrix::translate(px(10), px(10)));
+    m.doAction(Actions().trace("hello").op(Op::Stop));
+    m.showFrame();
+
+    Sprite clip;
+    clip.place(1, 1).showFrame().doAction(Actions().op(Op::Stop)).showFrame();
+    m.defineSprite(2, clip);
+
+    Place p = Place::add(2, 5);
+    p.name = "walker";
+    p.matrix = Matrix::scale(2, 2).then(Matrix::translate(px(50), px(60)));
+    p.cxform = ColorTransform::multiply(1, 1, 1, 0.5);
+    p.clipActions.push_back({EventEnterFrame, 0, Actions().trace("tick").bytes()});
+    m.place(p);
+
+    Button b;
+    b.records.push_back({StateUp | StateOver | StateDown | StateHitTest, 1, 1});
+    b.actions.push_back({CondOverDownToOverUp, Actions().gotoLabel("menu").op(Op::Play).bytes()});
+    m.defineButton2(3, b);
+
+    Actions code;
+    code.push({"i", 0}).op(Op::SetVariable)
+        .label("loop")
+        .push({"i", "i"}).op(Op::GetVariable).op(Op::Increment).op(Op::SetVariable)
+        .push({"i"}).op(Op::GetVariable).push(10).op(Op::Less).branchIfTrue("loop")
+        .defineFunction2("twice", 2, PreloadThis, {{1, "x"}},
+                         Actions().push({Push::reg(1), 2}).op(Op::Multiply).op(Op::Return));
+    m.doAction(code);
+    m.tag(24, {});
+
+    ASSERT_TRUE(m.ok()) << m.error();
+    swfcheck::ParsedMovie parsed = parseMovie(m.compressed(true).bytes());
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.frameCount, 1);
 }
 
 TEST(Movie, ErrorsFromPartsReachTheMovie) {

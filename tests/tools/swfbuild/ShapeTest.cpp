@@ -309,6 +309,12 @@ TEST(Shape, SelectingAnUndefinedStyleIsAnError) {
     n.defineShape(1, t, 2);
     EXPECT_FALSE(n.ok()) << "the new list is still empty";
 
+    Shape u;
+    u.newStyles();
+    Movie o;
+    o.defineShape(1, u, 1);
+    EXPECT_EQ(o.error(), "new style lists need DefineShape2 or later");
+
     MorphShape morph;
     morph.start().line(1).rectangle(0, 0, 10, 10);
     EXPECT_EQ(morph.error(), "line style 1 selected but only 0 defined");
