@@ -110,6 +110,9 @@ bool Interface1::build(const char* outputPath, const FileList& files, BuildListe
                        const char* stripPrefix) {
     Reporter report{listener};
     uint32_t count = files.count < uint32_t(kMaxFiles) ? files.count : uint32_t(kMaxFiles);
+    for (uint32_t i = 0; i < count; ++i)
+        if (!files.files[i])
+            return false;
     report("DIR_STARTED");
     std::vector<Entry> entries(count);
     uint32_t directorySize = 0;
