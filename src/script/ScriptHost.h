@@ -15,6 +15,19 @@
 //     script::setStackTop(level);
 // callNumber() below wraps the first form for the per-frame call.
 //
+// What the application root calls:
+//     start-up:   StringTable::load("strings.st");            (script/StringTable.h)
+//                 script::init();
+//                 script::compileScriptFile("_init.lua");     (result ignored)
+//                 int ref = script::getGlobalFunctionRef("update_frame");
+//                 if (ref == script::kNoRef) -> start-up fails
+//     each frame: script::callNumber(ref, step);
+//     shutdown:   script::execString("on_shutdown()");
+//                 script::releaseRef(ref); ref = script::kNoRef;
+//                 script::shutdown();
+// Programs (and tests) that need the registrations of the script library
+// link it whole: ph_link_whole(<target> script).
+//
 // Everything here runs on the main thread.
 #pragma once
 

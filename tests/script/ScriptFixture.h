@@ -43,9 +43,14 @@ protected:
 
     // Runs "return <expr>" style code through a global so the chunk result
     // can be read back.
+    // can be read back. Pushes exactly one value (nil when the code failed).
     void evaluate(const std::string& expr) {
-        ASSERT_EQ(run(("__result = " + expr).c_str()), 0) << expr;
-        lua_getglobal(L(), "__result");
+        int32_t code = run(("__result = " + expr).c_str());
+        EXPECT_EQ(code, 0) << expr;
+        if (code != 0)
+            lua_pushnil(L());
+        else
+            lua_getglobal(L(), "__result");
     }
     double number(const std::string& expr) {
         evaluate(expr);
