@@ -110,7 +110,13 @@ void render_handler_ogl::begin_display(rgba, int, int, int, int, float x_min, fl
   glDisable(GL_TEXTURE_2D);
 }
 
-void render_handler_ogl::end_display() { pop_matrix(); }
+// Texture-coordinate generation of bitmap fills is switched off again so
+// that engine drawing after the movie is not affected by it.
+void render_handler_ogl::end_display() {
+  pop_matrix();
+  glDisable(GL_TEXTURE_GEN_S);
+  glDisable(GL_TEXTURE_GEN_T);
+}
 
 void render_handler_ogl::draw_triangles(const int16_t* coords, int vertex_count) {
   if (!coords || vertex_count <= 0) return;
