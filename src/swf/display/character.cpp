@@ -52,10 +52,7 @@ bool character::is_mouse_inside_bound() {
   return x >= x0 && x <= x1 && y >= y0 && y <= y1;
 }
 
-float character::get_pixel_scale() const {
-  if (character* p = get_parent()) return p->get_pixel_scale();
-  return 1.0f;
-}
+float character::get_pixel_scale() const { return 1.0f; }
 
 character* character::get_character_by_name(const base_string& name, bool recursive,
                                             array<gc_ptr<character>>* list) {
