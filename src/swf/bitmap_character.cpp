@@ -1,7 +1,7 @@
 #include "swf/bitmap_character.h"
 
 #include <memory>
-#include <vector>
+#include <cstdlib>
 
 #include "swf/base/log.h"
 #include "swf/image.h"
@@ -23,8 +23,9 @@ namespace {
 
 // zlib cannot expand data by more than about 1032:1; an image that would
 // need more than that from the bytes left in its tag cannot be complete.
+// Images are also capped at 256 MB, which keeps every offset within int.
 bool plausible_size(swf_stream* in, int64_t bytes) {
-  return bytes <= int64_t(in->remaining()) * 1100 + 65536;
+  return bytes <= int64_t(in->remaining()) * 1100 + 65536 && bytes <= (int64_t(1) << 28);
 }
 
 int row_bytes_padded(int bytes) { return (bytes + 3) & ~3; }
@@ -35,8 +36,11 @@ uint8_t unpremultiply(uint8_t c, uint8_t a) {
   return uint8_t(v > 255 ? 255 : v);
 }
 
-image::image_base* decode_rgb(const std::vector<uint8_t>& z, int format, int table_size, int w, int h) {
-  image::image_base* img = image::create_rgb(w, h);
+// Inflated bitmap data: calloc'd so that untouched pages cost nothing when
+// the stream delivers less than the header promised.
+using zbuffer = std::unique_ptr<uint8_t, decltype(&std::free)>;
+
+void decode_rgb(image::image_base* img, const uint8_t* z, int format, int table_size, int w, int h) {
   int table_bytes = format == 3 ? table_size * 3 : 0;
   for (int y = 0; y < h; ++y) {
     uint8_t* out = img->scanline(y);
@@ -61,11 +65,9 @@ image::image_base* decode_rgb(const std::vector<uint8_t>& z, int format, int tab
       }
     }
   }
-  return img;
 }
 
-image::image_base* decode_rgba(const std::vector<uint8_t>& z, int format, int table_size, int w, int h) {
-  image::image_base* img = image::create_rgba(w, h);
+void decode_rgba(image::image_base* img, const uint8_t* z, int format, int table_size, int w, int h) {
   int table_bytes = format == 3 ? table_size * 4 : 0;
   for (int y = 0; y < h; ++y) {
     uint8_t* out = img->scanline(y);
@@ -86,7 +88,6 @@ image::image_base* decode_rgba(const std::vector<uint8_t>& z, int format, int ta
       out[0] = b, out[1] = g, out[2] = r, out[3] = a;
     }
   }
-  return img;
 }
 
 }  // namespace
@@ -103,10 +104,15 @@ image::image_base* read_lossless_image(swf_stream* in, int tag_type, int format,
     log_error("error: lossless bitmap %dx%d is larger than its data\n", width, height);
     return nullptr;
   }
-  std::vector<uint8_t> z(size_t(total), 0);
-  inflate_wrapper(in, z.data(), int(total));
-  return alpha ? decode_rgba(z, format, table_size, width, height)
-               : decode_rgb(z, format, table_size, width, height);
+  zbuffer z(static_cast<uint8_t*>(std::calloc(size_t(total ? total : 1), 1)), &std::free);
+  int64_t produced = inflate_wrapper(in, z.get(), int(total));
+  // Rows the data never reached stay blank; decoding stops before them.
+  int64_t rows = row > 0 ? (produced - table_bytes + row - 1) / row : 0;
+  int decoded_height = int(rows < 0 ? 0 : (rows > height ? height : rows));
+  image::image_base* img = alpha ? image::create_rgba(width, height) : image::create_rgb(width, height);
+  if (alpha) decode_rgba(img, z.get(), format, table_size, width, decoded_height);
+  else decode_rgb(img, z.get(), format, table_size, width, decoded_height);
+  return img;
 }
 
 void define_bits_lossless_loader(swf_stream* in, int tag_type, movie_definition_sub* m) {

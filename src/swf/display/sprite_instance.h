@@ -70,6 +70,7 @@ class sprite_instance : public character {
   void execute_frame_tags_reverse(int frame);
   void call_frame_actions(const as_value& frame_spec) override;
   void set_background_color(const rgba& color) override;
+  float get_background_alpha() const override;
   execute_tag* find_previous_replace_or_add_tag(int frame, int depth, int id);
 
   // Control tags, as the timeline runs them.

@@ -69,6 +69,11 @@ void sprite_instance::set_background_color(const rgba& color) {
   if (root* r = get_root()) r->set_background_color(color);
 }
 
+float sprite_instance::get_background_alpha() const {
+  root* r = const_cast<sprite_instance*>(this)->get_root();
+  return r ? r->get_background_alpha() : 1.0f;
+}
+
 // ---- mouse ----
 
 bool sprite_instance::get_enabled() const {

@@ -124,6 +124,34 @@ TEST(Timeline, GoingBackRestoresWhatALaterFrameRemoved) {
   EXPECT_EQ(s.layout(), "1@1");
 }
 
+TEST(Timeline, GoingBackUndoesAReplacement) {
+  Movie m;
+  define_square(m, 1);
+  define_square(m, 2);
+  m.place(1, 1).showFrame();
+  m.place(Place::replace(2, 1)).showFrame();
+  stage s(m);
+  s.movie()->goto_frame(1);
+  EXPECT_EQ(s.layout(), "2@1");
+  s.movie()->goto_frame(0);
+  EXPECT_EQ(s.layout(), "1@1");
+}
+
+TEST(Timeline, BackgroundColourTagKeepsTheRootsAlpha) {
+  Movie m;
+  m.backgroundColor({10, 20, 30, 255}).showFrame();
+  m.showFrame();
+  stage s(m);
+  s.the_root->set_background_alpha(0.5f);
+  s.movie()->goto_frame(1);
+  s.movie()->goto_frame(0);   // frame 0 runs again and sets the colour
+  const rgba& c = s.the_root->get_background_color();
+  EXPECT_EQ(c.r, 10);
+  EXPECT_EQ(c.g, 20);
+  EXPECT_EQ(c.b, 30);
+  EXPECT_EQ(c.a, 128);
+}
+
 TEST(Timeline, GotoForwardPassesFramesAsState) {
   Movie m;
   define_square(m, 1);
