@@ -2,7 +2,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config/CVar.h"
+#include "config/Config.h"
 #include "lexer/Lexer.h"
+
+namespace {
+// One CVar of every type, so configuration statements reach every path.
+CVar* fuzzVars[] = {
+    declareCVar("s", CVAR_STRING, "", 0, ""), declareCVar("b", CVAR_BOOL, "0", 0, ""),
+    declareCVar("i", CVAR_INT, "0", 0, ""),   declareCVar("f", CVAR_FLOAT, "0", 0, ""),
+    declareCVar("v", CVAR_FLOAT3, "", 0, ""), declareCVar("w", CVAR_FLOAT4, "", 0, ""),
+};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
@@ -15,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             token.GetFloatValue();
         }
     }
+    idLexer config(text, length, "global config");
+    parseConfig(config);
+    for (CVar* var : fuzzVars)
+        valueText(*var);
+
     // The typed readers and skips, interleaved, must always make progress
     // or stop: a bounded number of rounds keeps a hang visible.
     idLexer lexer(text, length, "fuzz");
