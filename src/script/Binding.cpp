@@ -293,8 +293,10 @@ void pushHandle(void* object, ClassRecord& record) {
 
 void* handleObject(int index, const ClassRecord& wanted) {
     lua_State* L = currentState();
-    if (!argUserdata(index))
+    if (lua_type(L, index) != LUA_TUSERDATA) {
+        (void)argUserdata(index);   // with type checking on: the argument error
         return nullptr;
+    }
     Handle* handle = checkedHandle(L, index);
     if (!handle || !lua_getmetatable(L, index))
         return nullptr;

@@ -22,6 +22,9 @@ int resumeThread(lua_State* L) {
     int status = lua_status(thread);
     if (status != 0 && status != LUA_YIELD)
         return 1;   // a coroutine that died of an error stays dead
+    lua_Debug frame;
+    if (status == 0 && lua_getstack(thread, 0, &frame))
+        return 1;   // running or waiting on a resume of its own: not resumable
     int passed = lua_gettop(L) - 1;
     if (!lua_checkstack(thread, passed + LUA_MINSTACK))
         return 1;

@@ -51,6 +51,13 @@ TEST_F(Coroutines, MisuseIsHarmless) {
     EXPECT_EQ(run("th = createNewThread() r = resumeThread(th)"), 0);   // nothing to run
     EXPECT_EQ(run("yieldThread(1)"), 1);   // not inside a coroutine
     EXPECT_EQ(run("th = createNewThread() r = resumeThread(th, function() return resumeThread(th) end)"), 0);
+    // A resumes B, B tries to resume A (which is waiting on B).
+    EXPECT_EQ(run("a = createNewThread() b = createNewThread()"
+                  " function fb() r = resumeThread(a, 'x') return 'b done' end"
+                  " function fa() return resumeThread(b, fb) end"
+                  " out = resumeThread(a, fa)"),
+              0);
+    EXPECT_EQ(text("out"), "b done");
     EXPECT_EQ(script::currentState(), script::mainState());
 }
 
