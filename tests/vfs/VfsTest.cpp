@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -208,6 +209,22 @@ TEST_F(VfsTest, MountTreeSkipsHiddenDirectoriesAndRescans) {
     EXPECT_EQ(VFS::find("top.txt"), before);   // existing slots unchanged
     EXPECT_EQ(contents(VFS::find("new.txt")), "new");
     EXPECT_EQ(VFS::archiveCount(), 3u);
+}
+
+TEST_F(VfsTest, OnlyPlainFilesBecomeRecords) {
+    TempDir dir;
+    dir.write("plain.txt", "p");
+    dir.write("target.txt", "t");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);   // opening it would block
+    std::filesystem::create_symlink(dir / "target.txt", dir / "link.txt");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling.txt");
+    ASSERT_TRUE(VFS::mount("filesystem", dir.path().c_str()));
+    EXPECT_EQ(VFS::find("pipe"), nullptr);
+    EXPECT_EQ(VFS::find("dangling.txt"), nullptr);
+    EXPECT_EQ(contents(VFS::find("link.txt")), "t");   // links to files are files
+    EXPECT_EQ(VFS::fileCount(), 3u);
+    VFS::ArchiveFS archive;
+    EXPECT_EQ(archive.openFile((dir / "pipe").c_str()), nullptr);
 }
 
 TEST_F(VfsTest, DirectoryRecordViews) {
