@@ -13,13 +13,18 @@ namespace {
 
 constexpr int INPUT_SIZE = 4096;
 
+// Inflates into its own 4096-byte output buffer and serves reads from it,
+// so that the many small reads of the tag loop do not each call zlib.
 struct inflater_state {
   base_file* source;
   int source_start;
   z_stream zs{};
   unsigned char input[INPUT_SIZE];
-  int produced = 0;
-  bool at_eof = false;
+  unsigned char output[INPUT_SIZE];
+  int out_pos = 0;       // next byte of output to hand out
+  int out_len = 0;       // bytes of output inflated
+  int produced = 0;      // bytes handed out (the stream position)
+  bool at_eof = false;   // zlib reported the end of the stream
   bool failed = false;
 
   explicit inflater_state(base_file* src) : source(src), source_start(src->get_position()) {
@@ -31,42 +36,55 @@ struct inflater_state {
     std::memset(&zs, 0, sizeof(zs));
     inflateInit(&zs);
     source->set_position(source_start);
-    produced = 0;
+    out_pos = out_len = produced = 0;
     at_eof = false;
     failed = false;
   }
 
-  int read(void* dst, int bytes) {
-    if (at_eof || failed || bytes <= 0) return 0;
-    zs.next_out = static_cast<Bytef*>(dst);
-    zs.avail_out = uInt(bytes);
-    while (zs.avail_out > 0) {
+  // Inflates the next piece into the output buffer; false when none comes.
+  bool refill() {
+    if (at_eof || failed) return false;
+    zs.next_out = output;
+    zs.avail_out = INPUT_SIZE;
+    while (zs.avail_out == INPUT_SIZE) {
       if (zs.avail_in == 0) {
         int n = source->read_bytes(input, INPUT_SIZE);
         zs.next_in = input;
         zs.avail_in = uInt(n > 0 ? n : 0);
       }
       uInt before_in = zs.avail_in;
-      uInt before_out = zs.avail_out;
       int err = inflate(&zs, Z_SYNC_FLUSH);
       if (err == Z_STREAM_END) {
         at_eof = true;
         break;
       }
-      if (err != Z_OK && err != Z_BUF_ERROR) {
-        failed = true;
-        break;
-      }
-      if (zs.avail_in == before_in && zs.avail_out == before_out) {
-        // No progress and no more input: the compressed data is cut short.
+      if ((err != Z_OK && err != Z_BUF_ERROR) || (zs.avail_in == before_in && zs.avail_out == INPUT_SIZE)) {
+        // A zlib error, or no progress with no more input: the data is bad
+        // or cut short.
         failed = true;
         break;
       }
     }
-    int got = bytes - int(zs.avail_out);
+    out_pos = 0;
+    out_len = INPUT_SIZE - int(zs.avail_out);
+    return out_len > 0;
+  }
+
+  int read(void* dst, int bytes) {
+    auto* out = static_cast<unsigned char*>(dst);
+    int got = 0;
+    while (got < bytes) {
+      if (out_pos == out_len && !refill()) break;
+      int n = out_len - out_pos < bytes - got ? out_len - out_pos : bytes - got;
+      std::memcpy(out + got, output + out_pos, size_t(n));
+      out_pos += n;
+      got += n;
+    }
     produced += got;
     return got;
   }
+
+  bool eof() const { return out_pos == out_len && (at_eof || failed); }
 };
 
 int inf_read(void* dst, int bytes, void* data) { return static_cast<inflater_state*>(data)->read(dst, bytes); }
@@ -92,7 +110,7 @@ int inf_seek_to_end(void* data) {
 }
 
 int inf_tell(const void* data) { return static_cast<const inflater_state*>(data)->produced; }
-bool inf_eof(void* data) { return static_cast<inflater_state*>(data)->at_eof; }
+bool inf_eof(void* data) { return static_cast<inflater_state*>(data)->eof(); }
 
 int inf_close(void* data) {
   auto* s = static_cast<inflater_state*>(data);
