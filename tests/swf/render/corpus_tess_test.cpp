@@ -1,0 +1,123 @@
+// Tessellates every shape and morph of every movie of the shared SWF corpus
+// at several scales, through the same display path a frame takes (with a
+// recording handler instead of GL), and checks the meshes for sanity.
+// Skipped when the corpus is not beside the checkout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "swf/base/base_file.h"
+#include "swf/mesh_set.h"
+#include "swf/morph.h"
+#include "swf/movie_def_impl.h"
+#include "swf/render/render_handler.h"
+#include "swf/render/shape_display.h"
+#include "swf/shape.h"
+
+namespace swf {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path corpus_dir() { return fs::path(PH_SOURCE_DIR) / ".." / "shared" / "corpus" / "swf-avm1"; }
+
+std::vector<unsigned char> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+class null_handler : public render_handler {
+ public:
+  long triangles_drawn = 0;
+  void begin_display(rgba, int, int, int, int, float, float, float, float) override {}
+  void end_display() override {}
+  void set_matrix(const matrix&) override {}
+  void set_color_transform(const color_transform&) override {}
+  void draw_triangles(const int16_t*, int n) override { triangles_drawn += n / 3; }
+  void draw_line_strip(const int16_t*, int) override {}
+  void disable_fill(int) override {}
+  void set_fill_color(int, rgba) override {}
+  void set_fill_bitmap(int, bitmap_info*, const matrix&, bool) override {}
+  void disable_line() override {}
+  void set_line_color(rgba) override {}
+  void set_line_width(float) override {}
+  void draw_bitmap(const matrix&, bitmap_info*, const rect&, const rect&, rgba) override {}
+  void set_antialiasing(bool) override {}
+  bool stencil_contains(const rect&, uint8_t) override { return false; }
+  void push_mask() override {}
+  void apply_mask() override {}
+  void pop_mask() override {}
+  bool rect_on_stage(const rect&) override { return true; }
+  void initialize() override {}
+};
+
+double mesh_area(const array<int16_t>& v) {
+  double sum = 0;
+  for (int i = 0; i + 5 < v.size(); i += 6) {
+    double a = (double(v[i + 2]) - v[i]) * (double(v[i + 5]) - v[i + 1]) -
+               (double(v[i + 4]) - v[i]) * (double(v[i + 3]) - v[i + 1]);
+    sum += std::fabs(a) * 0.5;
+  }
+  return sum;
+}
+
+// Every triangle list holds whole triangles, and a fill never covers more
+// than the shape's bound (its even-odd interior lies inside the outline).
+int count_bad_meshes(shape_character_def& def) {
+  const rect& b = def.get_bound();
+  const double bound_area = double(b.width()) * double(b.height());
+  int bad = 0;
+  for (const mesh_set* set : def.get_cached_meshes()) {
+    for (const mesh_layer& layer : set->layers()) {
+      for (const mesh* m : layer.m_meshes) {
+        if (!m) continue;
+        if (m->m_triangle_strip.size() % 6 != 0) ++bad;
+        else if (bound_area > 0 && mesh_area(m->m_triangle_strip) > bound_area * 1.01 + 400) ++bad;
+      }
+    }
+  }
+  return bad;
+}
+
+matrix scaled(float s) {
+  matrix m;
+  m.m[0][0] = m.m[1][1] = s;
+  return m;
+}
+
+TEST(CorpusTessellation, EveryShapeAndMorphTessellatesSanely) {
+  fs::path dir = corpus_dir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  null_handler handler;
+  set_render_handler(&handler);
+  int movies = 0, shapes = 0, morphs = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().extension() != ".swf") continue;
+    std::vector<unsigned char> bytes = read_file(entry.path());
+    gc_ptr<movie_def_impl> def = new movie_def_impl;
+    def->read(new base_file(base_file::memory_buffer, int(bytes.size()), bytes.data()));
+    ++movies;
+    for (const auto& e : def->get_dictionary()) {
+      character_def* ch = e.second.get();
+      if (auto* morph = dynamic_cast<morph2_character_def*>(ch)) {
+        for (float ratio : {0.0f, 0.5f, 1.0f}) display_morph(*morph, ratio, scaled(1), color_transform(), 1);
+        EXPECT_EQ(count_bad_meshes(*morph), 0) << entry.path() << " morph " << e.first;
+        ++morphs;
+      } else if (auto* sh = dynamic_cast<shape_character_def*>(ch)) {
+        for (float scale : {0.25f, 1.0f, 8.0f}) display_shape(*sh, scaled(scale), color_transform());
+        EXPECT_EQ(count_bad_meshes(*sh), 0) << entry.path() << " shape " << e.first;
+        ++shapes;
+      }
+    }
+  }
+  set_render_handler(nullptr);
+  EXPECT_GT(movies, 0);
+  std::printf("%d movies, %d shapes, %d morphs, %ld triangles drawn\n", movies, shapes, morphs,
+              handler.triangles_drawn);
+}
+
+}  // namespace
+}  // namespace swf
