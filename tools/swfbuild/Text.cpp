@@ -358,6 +358,22 @@ void shapeCommand(Args& a, Movie& m) {
     if (a.done()) m.defineShape(id, s, version);
 }
 
+// morph ID X Y W H COLOR X2 Y2 W2 H2 COLOR2: a filled rectangle that morphs
+// into another one (the ratio of the placement picks the stage).
+void morphCommand(Args& a, Movie& m) {
+    uint16_t id = a.u16();
+    int32_t x = a.twips(), y = a.twips(), w = a.twips(), h = a.twips();
+    Rgba c = a.color();
+    int32_t x2 = a.twips(), y2 = a.twips(), w2 = a.twips(), h2 = a.twips();
+    Rgba c2 = a.color();
+    if (!a.done()) return;
+    MorphShape morph;
+    int fill = morph.addFill({FillStyle::solid(c), FillStyle::solid(c2)});
+    morph.start().fill0(fill).rectangle(x, y, w, h);
+    morph.end().rectangle(x2, y2, w2, h2);
+    m.defineMorphShape(id, morph);
+}
+
 void textCommand(Args& a, Movie& m) {
     uint16_t id = a.u16();
     EditText t;
@@ -436,6 +452,7 @@ bool definition(const std::string& cmd, Args& a, const Tokens& t, Movie& m) {
     if (cmd == "movie") movieCommand(a, m);
     else if (cmd == "attributes") { uint32_t f = static_cast<uint32_t>(a.integer(0, 0xFFFFFFFF)); if (a.done()) m.fileAttributes(f); }
     else if (cmd == "shape") shapeCommand(a, m);
+    else if (cmd == "morph") morphCommand(a, m);
     else if (cmd == "text") textCommand(a, m);
     else if (cmd == "button") buttonCommand(a, t, m);
     else if (cmd == "bitmap") {

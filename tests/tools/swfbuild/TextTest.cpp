@@ -62,6 +62,25 @@ TEST(Text, CommandsWriteTheSameTagsAsTheLibrary) {
     EXPECT_EQ(fromText.bytes(), lib.bytes());
 }
 
+TEST(Text, MorphAndButtonCommands) {
+    Movie fromText = build(
+        "shape 1 rect 0 0 1 1 fill 00ff00\n"
+        "morph 2 0 0 10 10 ff0000 5 5 20 20 0000ff80\n"
+        "button 3 up 1 release stop\n");
+    Movie lib;
+    lib.defineShape(1, Shape::filledRect(0, 0, 20, 20, {0, 255, 0}));
+    MorphShape morph;
+    int f = morph.addFill({FillStyle::solid({255, 0, 0}), FillStyle::solid({0, 0, 255, 128})});
+    morph.start().fill0(f).rectangle(0, 0, 200, 200);
+    morph.end().rectangle(100, 100, 400, 400);
+    lib.defineMorphShape(2, morph);
+    Button b;
+    b.records.push_back({StateUp | StateHitTest, 1, 1});
+    b.actions.push_back({CondOverDownToOverUp, Actions().op(Op::Stop).bytes()});
+    lib.defineButton2(3, b);
+    EXPECT_EQ(fromText.bytes(), lib.bytes());
+}
+
 TEST(Text, ActionStatementsAssemble) {
     Actions a;
     std::string error;
