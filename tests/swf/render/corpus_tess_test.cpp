@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "swf/base/base_file.h"
+#include "swf/base/log.h"
 #include "swf/mesh_set.h"
 #include "swf/morph.h"
 #include "swf/movie_def_impl.h"
@@ -93,6 +94,7 @@ TEST(CorpusTessellation, EveryShapeAndMorphTessellatesSanely) {
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   null_handler handler;
   set_render_handler(&handler);
+  register_log_callback([](bool, const char*) {});   // loader chatter about unknown tags
   int movies = 0, shapes = 0, morphs = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     if (entry.path().extension() != ".swf") continue;
@@ -114,6 +116,7 @@ TEST(CorpusTessellation, EveryShapeAndMorphTessellatesSanely) {
     }
   }
   set_render_handler(nullptr);
+  register_log_callback(nullptr);
   EXPECT_GT(movies, 0);
   std::printf("%d movies, %d shapes, %d morphs, %ld triangles drawn\n", movies, shapes, morphs,
               handler.triangles_drawn);
