@@ -37,11 +37,17 @@ void button_character_definition::read(swf_stream* in, int tag_type, movie_defin
     return;
   }
   m_menu = in->read_u8() != 0;
+  int offset_field = in->get_position();
   int offset = in->read_u16();
   for (button_record r; !in->overrun() && r.read(in, tag_type); r = button_record()) m_button_records.push_back(r);
   if (offset == 0) return;
+  // The offsets say where the action records start; trust them only within
+  // the tag.
+  int next = offset_field + offset;
   SWF_TRACE_ACTION("-------------- actions in button\n");
-  while (!in->at_end() && !in->overrun()) {
+  while (next < in->get_tag_end_position() && !in->overrun()) {
+    if (next != in->get_position() && !in->set_position(next)) break;
+    int record_start = in->get_position();
     int size = in->read_u16();
     button_action a;
     a.m_conditions = in->read_u16();
@@ -49,6 +55,7 @@ void button_character_definition::read(swf_stream* in, int tag_type, movie_defin
     a.m_buf->read(in);
     m_button_actions.push_back(a);
     if (size == 0) break;
+    next = record_start + size;
   }
 }
 

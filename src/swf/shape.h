@@ -66,6 +66,13 @@ class shape_character_def : public character_def {
   array<mesh_set*> m_cached_meshes;
 };
 
+// A shape filled at run time by the drawing methods of movie clips.
+class canvas : public shape_character_def {
+ public:
+  bool is(int id) const override { return id == CLASS_CANVAS || shape_character_def::is(id); }
+  const char* kind_name() const override { return "canvas"; }
+};
+
 // Reads fill and line style arrays, appending to the given ones.
 void read_fill_styles(array<fill_style>* styles, swf_stream* in, int tag_type, movie_definition_sub* m);
 void read_line_styles(array<line_style>* styles, swf_stream* in, int tag_type, movie_definition_sub* m);

@@ -217,7 +217,8 @@ void log_missing_loader(swf_stream* in, int code, bool is_sprite) {
     in->read_bytes(line, n);
     char text[16 * 3 + 4 + 16 + 2];
     int pos = 0;
-    for (int i = 0; i < n; ++i) pos += std::snprintf(text + pos, sizeof(text) - size_t(pos), "%02X ", line[i]);
+    for (int i = 0; i < n; ++i)
+      pos += std::snprintf(text + pos, sizeof(text) - size_t(pos), i ? " %02X" : "%02X", line[i]);
     pos += std::snprintf(text + pos, sizeof(text) - size_t(pos), "    ");
     for (int i = 0; i < n; ++i) text[pos++] = (line[i] < 32 || line[i] > 127) ? '.' : char(line[i]);
     text[pos++] = '\n';

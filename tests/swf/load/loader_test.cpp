@@ -80,7 +80,7 @@ TEST_F(LoaderTest, EndTagBeforeTheEndStopsLoading) {
 TEST_F(LoaderTest, UnknownTagsAreDumpedAndSkipped) {
   gc_ptr<movie_def_impl> m = load(raw_movie({raw_tag(14, {'A', 'B', 0x01}), raw_tag(43, {'y', 0}), raw_tag(0, {})}));
   EXPECT_TRUE(logged("*** no tag loader for type 14"));
-  EXPECT_TRUE(logged("41 42 01     AB.\n"));
+  EXPECT_TRUE(logged("41 42 01    AB.\n"));
   int frame = -1;
   EXPECT_TRUE(m->get_labeled_frame("y", &frame));
 }
