@@ -53,6 +53,10 @@ struct Viewport {
 Viewport viewportFor(bool doubled, bool fullscreen, bool fullScreenDesktop, bool keepAspect,
                      int w, int h, int desktopWidth, int desktopHeight, const DesktopFit& fit);
 
+// Where set_cursor_pos_ puts the pointer: scripts think in a 1024 x 768
+// screen, which a desktop-sized fullscreen window scales to its own size.
+void scaleCursorPosition(int& x, int& y, bool desktopSizedWindow, int desktopWidth, int desktopHeight);
+
 struct DisplayState {
     SDL_Window* window = nullptr;
     void* context = nullptr;

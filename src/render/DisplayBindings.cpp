@@ -62,15 +62,11 @@ int isFullscreenScript(lua_State*) {
     return 1;
 }
 
-// In desktop fullscreen the window has the desktop's size while scripts
-// think in a 1024 x 768 screen.
 int setCursorPos(lua_State*) {
     int x = script::argInt(1), y = script::argInt(2);
     const DisplayState& d = displayState();
-    if (isFullscreen() && cvars::d_fullScreenDesktop->value.b) {
-        x = int(float(x) * (float(d.desktopWidth) / 1024.0f));
-        y = int(float(y) * (float(d.desktopHeight) / 768.0f));
-    }
+    scaleCursorPosition(x, y, isFullscreen() && cvars::d_fullScreenDesktop->value.b, d.desktopWidth,
+                        d.desktopHeight);
     if (d.window)
         SDL_WarpMouseInWindow(d.window, x, y);
     return 0;

@@ -56,4 +56,11 @@ Viewport viewportFor(bool doubled, bool fullscreen, bool fullScreenDesktop, bool
     return {halfDown(fit.barWidth), halfDown(fit.barHeight), w - fit.barWidth, h - fit.barHeight};
 }
 
+void scaleCursorPosition(int& x, int& y, bool desktopSizedWindow, int desktopWidth, int desktopHeight) {
+    if (!desktopSizedWindow)
+        return;
+    x = int(float(x) * (float(desktopWidth) / 1024.0f));
+    y = int(float(y) * (float(desktopHeight) / 768.0f));
+}
+
 }  // namespace render

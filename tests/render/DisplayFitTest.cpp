@@ -76,3 +76,23 @@ TEST(Viewport, EveryMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CursorPosition, ScaledOnlyInADesktopSizedWindow) {
+    struct Case { int x, y; bool desktopSized; int dw, dh; int ex, ey; };
+    const Case cases[] = {
+        {512, 384, true, 1920, 1080, 960, 540},
+        {512, 384, false, 1920, 1080, 512, 384},
+        {1023, 767, true, 1280, 1024, 1278, 1022},   // truncated, not rounded
+        {10, 10, true, 1024, 768, 10, 10},
+    };
+    for (const Case& c : cases) {
+        int x = c.x, y = c.y;
+        render::scaleCursorPosition(x, y, c.desktopSized, c.dw, c.dh);
+        EXPECT_EQ(x, c.ex) << c.x << "," << c.y << " on " << c.dw << "x" << c.dh;
+        EXPECT_EQ(y, c.ey) << c.x << "," << c.y << " on " << c.dw << "x" << c.dh;
+    }
+}
+
+}  // namespace

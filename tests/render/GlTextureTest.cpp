@@ -100,6 +100,15 @@ TEST_F(GlTexture, DamagedDdsLeavesTheTextureEmpty) {
     EXPECT_EQ(render::loadedCount(), 0u);
 }
 
+TEST_F(GlTexture, NoLoadSettingLeavesDdsTexturesEmpty) {
+    cvars::d_noLoadTextures->value.b = true;
+    std::vector<uint8_t> file = fixtures::solidDds(DdsKind::Dxt1, 4, 4, Colour{});
+    render::Texture texture;
+    EXPECT_FALSE(render::loadDdsMemory(&texture, "off.dds", file.data(), file.size()));
+    EXPECT_FALSE(texture.onGpu());
+    EXPECT_EQ(texture.sourceFile[0], 0);
+}
+
 TEST_F(GlTexture, JpegDrawsItsColour) {
     std::vector<uint8_t> file = fixtures::solidJpeg(64, 64, Colour{230, 120, 20, 255});
     render::Texture texture;
