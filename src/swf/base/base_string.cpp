@@ -12,7 +12,9 @@
 namespace swf {
 namespace {
 
-int heap_capacity_for(int length) { return (length + 16) & ~15; }
+// Heap blocks hold the text and its terminator in 16-byte steps with room
+// to spare: 15 characters already take a 32-byte block.
+int heap_capacity_for(int length) { return (length + 1 + 16) & ~15; }
 
 }  // namespace
 

@@ -16,7 +16,7 @@ TEST(BaseString, FourteenCharactersStayInlineAndTheFifteenthMovesToTheHeap) {
   EXPECT_TRUE(s.is_inline());
   s += 'o';
   EXPECT_FALSE(s.is_inline());
-  EXPECT_EQ(s.capacity(), 16);
+  EXPECT_EQ(s.capacity(), 32);
   EXPECT_STREQ(s.c_str(), "abcdefghijklmno");
   s.resize(14);
   EXPECT_TRUE(s.is_inline());
@@ -24,7 +24,7 @@ TEST(BaseString, FourteenCharactersStayInlineAndTheFifteenthMovesToTheHeap) {
 }
 
 TEST(BaseString, HeapCapacityGrowsInSixteenByteSteps) {
-  struct { int length; int capacity; } cases[] = {{15, 16}, {16, 32}, {30, 32}, {31, 32}, {32, 48}};
+  struct { int length; int capacity; } cases[] = {{15, 32}, {16, 32}, {30, 32}, {31, 48}, {47, 64}};
   for (auto c : cases) {
     base_string s;
     s.resize(c.length);
