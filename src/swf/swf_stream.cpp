@@ -16,7 +16,7 @@ int swf_stream::limit() const {
   return m_tag_stack.empty() ? m_base_limit : m_tag_stack.back();
 }
 
-int swf_stream::remaining() const { return limit() - m_position; }
+int swf_stream::remaining() const { return m_data_end ? 0 : limit() - m_position; }
 
 int swf_stream::get_tag_end_position() const { return limit(); }
 
@@ -26,6 +26,7 @@ int swf_stream::raw_read(void* dst, int count) {
   int want = count < allowed ? count : (allowed > 0 ? allowed : 0);
   int got = want > 0 && m_input ? m_input->read_bytes(dst, want) : 0;
   if (got < 0) got = 0;
+  if (got < want) m_data_end = true;   // a header may promise more than there is
   m_position += got;
   if (got < count) {
     std::memset(static_cast<char*>(dst) + got, 0, size_t(count - got));
@@ -154,7 +155,9 @@ bool swf_stream::set_position(int position) {
   if (!m_input) return false;
   int err = m_input->set_position(position);
   m_position = m_input->get_position();
-  return err == 0 && m_position == position;
+  bool reached = err == 0 && m_position == position;
+  m_data_end = !reached;
+  return reached;
 }
 
 int swf_stream::open_tag(int* length) {

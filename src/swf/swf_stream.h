@@ -49,7 +49,7 @@ class swf_stream {
 
   int  get_position() const { return m_position; }
   bool set_position(int position);
-  int  remaining() const;                 // bytes before the current limit
+  int  remaining() const;                 // bytes before the limit (0 once the data ran out)
   bool at_end() const { return remaining() <= 0; }
   bool overrun() const { return m_overrun; }   // a read hit a limit
   void set_limit(int end) { m_base_limit = end; }
@@ -66,6 +66,7 @@ class swf_stream {
   int         m_position = 0;
   int         m_base_limit = 0x7FFFFFFF;
   bool        m_overrun = false;
+  bool        m_data_end = false;   // the file itself had no more bytes
   array<int>  m_tag_stack;
 };
 

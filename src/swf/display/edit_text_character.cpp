@@ -1,12 +1,35 @@
 #include "swf/display/edit_text_character.h"
 
 #include "swf/display/render_calls.h"
+#include "swf/render/render_handler.h"
 
 namespace swf {
 
 namespace {
 draw_text_callback s_draw_text = nullptr;
-draw_border_callback s_draw_border = nullptr;
+
+int16_t clamp_twips(float v) {
+  if (!(v > -32768.0f)) return -32768;
+  if (v > 32767.0f) return 32767;
+  return int16_t(v);
+}
+
+// The bound as a closed line strip in opaque black, one pixel wide at any
+// scale (width 0).
+void draw_border(const rect& b, const matrix& world, const color_transform& cx) {
+  render_handler* rh = get_render_handler();
+  if (!rh) return;
+  int16_t coords[10] = {
+      clamp_twips(b.x_min), clamp_twips(b.y_min), clamp_twips(b.x_max), clamp_twips(b.y_min),
+      clamp_twips(b.x_max), clamp_twips(b.y_max), clamp_twips(b.x_min), clamp_twips(b.y_max),
+      clamp_twips(b.x_min), clamp_twips(b.y_min),
+  };
+  rh->set_matrix(world);
+  rh->set_color_transform(cx);
+  rh->set_line_color(rgba(0, 0, 0, 255));
+  rh->set_line_width(0);
+  rh->draw_line_strip(coords, 5);
+}
 
 uint32_t pack_rgb(const rgba& c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
 rgba unpack_rgb(uint32_t v, uint8_t alpha) {
@@ -15,7 +38,6 @@ rgba unpack_rgb(uint32_t v, uint8_t alpha) {
 }  // namespace
 
 void register_drawtext_callback(draw_text_callback fn) { s_draw_text = fn; }
-void register_draw_border_callback(draw_border_callback fn) { s_draw_border = fn; }
 
 edit_text_character::edit_text_character(player* owner, edit_text_character_def* def,
                                          character* parent, int id)
@@ -65,7 +87,7 @@ character* edit_text_character::get_topmost_mouse_entity(float x, float y) {
 
 void edit_text_character::display() {
   if (!is_drawable()) return;
-  if (m_border && s_draw_border && m_def) s_draw_border(this, m_def->get_bound());
+  if (m_border && m_def) draw_border(m_def->get_bound(), get_world_matrix(), get_world_cxform());
   if (s_draw_text) s_draw_text(this);
   call_display_hook();
 }

@@ -42,8 +42,4 @@ class edit_text_character : public character {
 using draw_text_callback = void (*)(edit_text_character* text);
 void register_drawtext_callback(draw_text_callback fn);
 
-// Draws a text field's border; the render handler installs it.
-using draw_border_callback = void (*)(edit_text_character* text, const rect& bound);
-void register_draw_border_callback(draw_border_callback fn);
-
 }  // namespace swf

@@ -1,6 +1,8 @@
 #include "swf/display/generic_character.h"
 
 #include "swf/display/render_calls.h"
+#include "swf/render/shape_display.h"
+#include "swf/shape.h"
 
 namespace swf {
 
@@ -17,7 +19,16 @@ character* generic_character::get_topmost_mouse_entity(float x, float y) {
 
 void generic_character::display() {
   if (!is_drawable()) return;
-  if (m_def) m_def->display(this);
+  if (m_def) {
+    character* parent = get_parent();
+    float pixel_scale = parent ? parent->get_pixel_scale() : 1.0f;
+    // Shapes, morphs and bitmaps draw through the render side; any other
+    // definition draws itself (static text draws nothing).
+    if (!display_character_def(m_def.get(), get_world_matrix(), get_world_cxform(), m_ratio,
+                               pixel_scale)) {
+      m_def->display(this);
+    }
+  }
   call_display_hook();
 }
 
@@ -25,8 +36,19 @@ rect generic_character::get_bound() const {
   return m_def ? transform_rect(m_matrix, m_def->get_bound()) : rect();
 }
 
-// The outline points come from the definition's tessellated meshes, which
-// the render side builds; without them there is nothing to report.
-bool generic_character::get_triangles_in_pixels(array<point>* points) { return false; }
+// The definition's outline points (already divided by 20), mapped through
+// the world matrix and divided by 20 again, as the engine expects them.
+bool generic_character::get_triangles_in_pixels(array<point>* points) {
+  auto* shape = dynamic_cast<shape_character_def*>(m_def.get());
+  if (!shape) return false;
+  array<point> local;
+  if (!shape_mesh_points(*shape, &local)) return false;
+  matrix world = get_world_matrix();
+  for (const point& p : local) {
+    point q = world.transform(p);
+    points->push_back(point(q.x / 20.0f, q.y / 20.0f));
+  }
+  return true;
+}
 
 }  // namespace swf

@@ -428,11 +428,35 @@ TEST(Events, RemovalSendsKillFocusAndUnload) {
   EXPECT_EQ(s.child("b"), nullptr);
 }
 
-TEST(Triangles, ReportFalseUntilMeshesExist) {
-  stage s(named_tree());
+TEST(Triangles, ShapePointsInScreenPixels) {
+  Movie m;
+  define_square(m, 1, 10);
+  Sprite inner;
+  inner.place(1, 1, Matrix::translate(px(5), 0)).showFrame();
+  m.defineSprite(2, inner);
+  m.place(named(2, 1, "clip", Matrix::translate(px(100), px(50)))).showFrame();
+  m.place(named(1, 2, "square", Matrix::translate(px(300), px(300)))).showFrame();
+  stage s(m);
   array<point> points;
-  EXPECT_FALSE(s.movie()->get_triangles_in_pixels(&points));
-  EXPECT_TRUE(points.empty());
+  ASSERT_TRUE(s.child("clip")->get_triangles_in_pixels(&points));
+  ASSERT_GE(points.size(), 3);
+  EXPECT_EQ(points.size() % 3, 0);
+  // The world translation (105, 50) px arrives in pixels; the shape's own
+  // points were divided by 20 before the matrix, so the 10 px square
+  // spans half a pixel.
+  for (const point& p : points) {
+    EXPECT_GE(p.x, 105.0f - 1e-3f);
+    EXPECT_LE(p.x, 105.5f + 1e-3f);
+    EXPECT_GE(p.y, 50.0f - 1e-3f);
+    EXPECT_LE(p.y, 50.5f + 1e-3f);
+  }
+  array<point> from_root;
+  ASSERT_TRUE(s.movie()->get_triangles_in_pixels(&from_root));   // the first child that has any
+  EXPECT_EQ(from_root.size(), points.size());
+  gc_ptr<movie_def_impl> keep = s.def;
+  array<point> text_points;
+  EXPECT_FALSE(s.movie()->character::get_triangles_in_pixels(&text_points));   // the default
+  EXPECT_TRUE(text_points.empty());
 }
 
 }  // namespace

@@ -221,6 +221,29 @@ TEST_F(LoaderTest, CompressedStreamWithGarbageStopsCleanly) {
   EXPECT_EQ(m->get_frame_count(), 1);
 }
 
+TEST_F(LoaderTest, DataEndingBeforeTheHeaderLengthStopsEveryReader) {
+  // The header promises 100 MB; an unknown tag, JPEG tables and an ABC
+  // block each claim more than the few bytes that follow.
+  for (int code : {14, 8, 82, 39}) {
+    for (const char* sig : {"FWS", "CWS"}) {
+      bytes data = raw_movie({raw_tag(code, bytes(5, 1), true)}, 1, sig);
+      data[4] = 0, data[5] = 0, data[6] = 0, data[7] = 0x06;
+      size_t tag_length_at = data.size() - 5 - 4;
+      if (sig[0] == 'F') {
+        data[tag_length_at] = 0xFF, data[tag_length_at + 1] = 0xFF, data[tag_length_at + 2] = 0xFF;
+      } else {
+        bytes body = {0x00, 0x00, 24, 1, 0, uint8_t(code << 6 | 63), uint8_t(code >> 2), 0xFF, 0xFF, 0xFF, 0x00, 1, 2};
+        bytes z = swfbuild::zlibCompress(body);
+        data.resize(8);
+        data.insert(data.end(), z.begin(), z.end());
+      }
+      gc_ptr<movie_def_impl> m = load(data);
+      ASSERT_TRUE(m) << code << sig;
+      EXPECT_EQ(m->get_frame_count(), 1);
+    }
+  }
+}
+
 TEST_F(LoaderTest, MissingOpenerAndMissingFile) {
   register_file_opener_callback(nullptr);
   EXPECT_EQ(create_movie("x.swf"), nullptr);

@@ -355,6 +355,27 @@ TEST(SwfRenderHandlerState, RectOnStageIncludesTouchingEdges) {
   for (const auto& c : cases) EXPECT_EQ(h->rect_on_stage(c.r), c.on);
 }
 
+TEST(SwfRenderHandlerState, DynamicBitmapsFollowTheirTexturesSize) {
+  std::unique_ptr<render_handler> h(create_render_handler_ogl());
+  render::Texture* t = render::createDirectTexture();   // not on the GPU: binding does nothing
+  t->width = 64;
+  t->height = 32;
+  gc_ptr<bitmap_info> bi = h->make_bitmap_info(t);   // takes over the reference
+  EXPECT_EQ(bi->get_width(), 64);
+  t->width = 128;
+  EXPECT_EQ(bi->get_width(), 64);
+  bi->set_dynamic(true);
+  EXPECT_EQ(bi->get_width(), 128);
+  EXPECT_EQ(bi->get_height(), 32);
+  EXPECT_EQ(bi->get_data(), nullptr);
+  bi->set_declared_size(10, 20);
+  EXPECT_EQ(bi->get_declared_width(), 10);
+  EXPECT_EQ(bi->get_declared_height(), 20);
+  gc_ptr<bitmap_info> empty = h->make_bitmap_info(nullptr);
+  EXPECT_EQ(empty->get_width(), 0);
+  empty->bind();   // nothing to bind
+}
+
 TEST(SwfRenderHandlerState, HandlerIsProcessWide) {
   EXPECT_EQ(get_render_handler(), nullptr);
   std::unique_ptr<render_handler> h(create_render_handler_ogl());
