@@ -115,26 +115,38 @@ static void put_bgra(uint8_t* p, const rgba& c) {
   p[3] = c.a;
 }
 
-image::image_base* fill_style::create_gradient_image() const {
-  if (m_type == FILL_LINEAR_GRADIENT) {
-    image::image_base* img = image::create_rgba(256, 1);
-    for (int x = 0; x < 256; ++x) put_bgra(img->scanline(0) + 4 * x, sample_gradient(x));
-    return img;
-  }
-  if (m_type == FILL_RADIAL_GRADIENT) {
-    image::image_base* img = image::create_rgba(64, 64);
+// The ratio of each radial bitmap pixel, the same for every gradient.
+static const uint8_t* radial_ratios() {
+  static uint8_t table[64 * 64];
+  static bool ready = false;
+  if (!ready) {
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 64; ++x) {
         float dx = (float(x) - 31.5f) / 31.5f;
         float dy = (float(y) - 31.5f) / 31.5f;
         int ratio = int(std::floor(std::sqrt(dx * dx + dy * dy) * 255.5f));
-        if (ratio > 255) ratio = 255;
-        put_bgra(img->scanline(y) + 4 * x, sample_gradient(ratio));
+        table[y * 64 + x] = uint8_t(ratio > 255 ? 255 : ratio);
       }
     }
+    ready = true;
+  }
+  return table;
+}
+
+image::image_base* fill_style::create_gradient_image() const {
+  if (!is_gradient()) return nullptr;
+  rgba ramp[256];
+  for (int i = 0; i < 256; ++i) ramp[i] = sample_gradient(i);
+  if (m_type == FILL_LINEAR_GRADIENT) {
+    image::image_base* img = image::create_rgba(256, 1);
+    for (int x = 0; x < 256; ++x) put_bgra(img->scanline(0) + 4 * x, ramp[x]);
     return img;
   }
-  return nullptr;
+  image::image_base* img = image::create_rgba(64, 64);
+  const uint8_t* ratios = radial_ratios();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) put_bgra(img->scanline(y) + 4 * x, ramp[ratios[y * 64 + x]]);
+  return img;
 }
 
 void fill_style::make_gradient_bitmap(movie_definition_sub* m) {
