@@ -453,7 +453,6 @@ TEST(Triangles, ShapePointsInScreenPixels) {
   array<point> from_root;
   ASSERT_TRUE(s.movie()->get_triangles_in_pixels(&from_root));   // the first child that has any
   EXPECT_EQ(from_root.size(), points.size());
-  gc_ptr<movie_def_impl> keep = s.def;
   array<point> text_points;
   EXPECT_FALSE(s.movie()->character::get_triangles_in_pixels(&text_points));   // the default
   EXPECT_TRUE(text_points.empty());
