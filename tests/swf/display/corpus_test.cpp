@@ -50,6 +50,8 @@ int play_movie(const std::vector<unsigned char>& bytes) {
     r->display();
     frames = std::max(frames, movie->get_current_frame() + 1);
   }
+  array<point> points;
+  movie->get_triangles_in_pixels(&points);
   return frames;
 }
 
