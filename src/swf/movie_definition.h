@@ -54,7 +54,7 @@ class movie_definition_sub : public movie_definition {
   virtual void add_execute_tag(execute_tag* tag) = 0;       // takes ownership
   virtual void add_init_action(int sprite_id, execute_tag* tag) = 0;
   virtual void add_frame_name(const base_string& name) = 0;
-  virtual void set_jpeg_loader(jpeg_tables* tables) {}     // takes ownership
+  virtual void set_jpeg_loader(jpeg_tables* tables) { delete tables; }   // takes ownership
   virtual jpeg_tables* get_jpeg_loader() const { return nullptr; }
   virtual bitmap_character_def* get_bitmap_character(int id) const = 0;
   virtual void add_bitmap_character(int id, bitmap_character_def* ch) = 0;

@@ -59,11 +59,14 @@ root::root(player* owner, movie_definition_sub* def) : m_def(def), m_player(owne
   if (!(rate > 0) || !std::isfinite(rate)) rate = 30.0f;
   m_frame_time = 1.0f / rate;
   m_movie = new sprite_instance(owner, def, this, nullptr, -1);
+  if (owner) owner->add_root_object(m_movie.get());
   m_movie->execute_frame_tags(0, false);
 }
 
 root::~root() {
-  if (m_movie) m_movie->remove_all_display_objects();
+  if (!m_movie) return;
+  if (player* p = m_player.get()) p->remove_root_object(m_movie.get());
+  m_movie->remove_all_display_objects();
 }
 
 void root::notify_mouse_state(int x, int y, int buttons, int last_buttons) {

@@ -45,8 +45,26 @@ void player::mark_reachable(as_object* start) {
   }
 }
 
+void player::add_root_object(as_object* obj) {
+  if (!obj) return;
+  for (auto& r : m_root_objects) {
+    if (r.get() == obj) return;
+  }
+  m_root_objects.push_back(weak_ptr<as_object>(obj));
+}
+
+void player::remove_root_object(as_object* obj) {
+  for (int i = m_root_objects.size() - 1; i >= 0; --i) {
+    as_object* r = m_root_objects[i].get();
+    if (!r || r == obj) m_root_objects.remove(i);
+  }
+}
+
 int player::clear_garbage() {
   mark_reachable(m_global.get());
+  for (auto& r : m_root_objects) {
+    if (as_object* obj = r.get()) mark_reachable(obj);
+  }
   array<as_object*> dead;
   for (const auto& e : m_heap) {
     as_object* obj = e.first;

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "swf/base/array.h"
 #include "swf/base/hash.h"
 #include "swf/base/ref_counted.h"
 
@@ -36,6 +37,12 @@ class player : public ref_counted {
   int  clear_garbage();
   void clear_heap();
 
+  // Starting points of the pass besides the global object: the root clip of
+  // every movie playing on this player, so that one movie's pass never
+  // takes another movie's clips for garbage.
+  void add_root_object(as_object* obj);
+  void remove_root_object(as_object* obj);
+
   bool get_force_realtime_framerate() const { return m_force_realtime_framerate; }
   void set_force_realtime_framerate(bool on) { m_force_realtime_framerate = on; }
 
@@ -48,6 +55,7 @@ class player : public ref_counted {
   // equals the pass number), so a pass costs no table updates.
   hash<as_object*, bool> m_heap;
   uint32_t               m_pass = 1;
+  array<weak_ptr<as_object>> m_root_objects;
   gc_ptr<as_object>      m_global;
   bool                   m_force_realtime_framerate = false;
   static bool            s_verbose_action;

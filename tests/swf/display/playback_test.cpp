@@ -221,5 +221,23 @@ TEST(RootAdvance, ReachabilityKeepsWhatClipsReach) {
   EXPECT_TRUE(p->is_in_heap(s.movie()));
 }
 
+// Several movies share one player: each one's pass keeps the others' clips.
+TEST(RootAdvance, MoviesOnOnePlayerKeepEachOthersObjects) {
+  stage a(frames(2));
+  swfbuild::Bytes other_bytes = frames(2).bytes();
+  gc_ptr<movie_def_impl> other_def = load_movie(other_bytes);
+  gc_ptr<root> other = new root(a.the_player.get(), other_def.get());
+  as_object* data = new as_object(a.the_player.get());
+  other->get_root_movie()->set_member("data", as_value(data));
+  weak_ptr<as_object> data_ref(data);
+  a.the_root->advance(0);
+  a.the_root->advance(1);
+  ASSERT_TRUE(data_ref.get());
+  EXPECT_TRUE(a.the_player->is_in_heap(data));
+  as_value v;
+  ASSERT_TRUE(other->get_root_movie()->get_member("data", &v));
+  EXPECT_EQ(v.to_object(), data);
+}
+
 }  // namespace
 }  // namespace swf::test

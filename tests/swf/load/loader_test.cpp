@@ -156,6 +156,7 @@ TEST_F(LoaderTest, SpriteRefusesBitmapsExportsAndInitActions) {
   sprite.tag(TagDefineBitsLossless, {1, 0, 5, 1, 0, 1, 0});
   sprite.tag(TagExportAssets, {1, 0, 1, 0, 'e', 0});
   sprite.tag(TagDoInitAction, {1, 0, 0});
+  sprite.tag(TagJPEGTables, {0xFF, 0xD8, 0xFF, 0xD9});   // kept nowhere, released
   sprite.showFrame();
   Movie movie;
   Shape s;
