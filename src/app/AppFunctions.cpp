@@ -1,16 +1,14 @@
 // Script functions of the frame loop and the window.
-#include "app/AppFunctions.h"
+// Registered for scripts only; nothing in the engine calls these directly.
 
 #include "main/Root.h"
 #include "main/RootCVars.h"
+#include "render/Display.h"
 #include "script/Binding.h"
 
 namespace app {
 
 namespace {
-
-std::string title;
-bool keepAspect = false;
 
 int togglePause(lua_State*) {
     setFromText(*cvars::d_Pause, cvars::d_Pause->value.b ? "false" : "true");   // runs its callback
@@ -34,14 +32,15 @@ int switchAspect(lua_State*) {
 }
 
 int setKeepAspect(lua_State*) {
-    if (script::argBool(1) != keepAspect)
+    if (script::argBool(1) != render::keepAspect())
         aspectTogglePending = true;
     return 0;
 }
 
 int setWindowTitle(lua_State*) {
-    if (const char* text = script::argString(1))
-        title = text;
+    // A missing argument keeps the stored title; the display applies it
+    // now and again whenever the window is re-created.
+    render::setWindowTitle(script::argString(1));
     return 0;
 }
 
@@ -55,9 +54,5 @@ const script::Functions appFunctions{
 };
 
 }  // namespace
-
-const std::string& windowTitle() { return title; }
-bool keepAspectRequested() { return keepAspect; }
-void setKeepAspectState(bool on) { keepAspect = on; }
 
 }  // namespace app

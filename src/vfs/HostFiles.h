@@ -2,12 +2,14 @@
 // delete directories.
 //
 // Paths are engine paths: '\' separators are turned into the host's own at
-// the host edge. The small functions in VFS::host are the only place of the
-// VFS that knows the operating system (HostFiles_posix.cpp).
+// the host edge. What the VFS needs of the operating system comes from the
+// host layer (platform/Files.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+
+#include "platform/Files.h"
 
 namespace VFS {
 
@@ -24,27 +26,11 @@ int  makePath(const char* path);
 // and empty paths are ignored.
 void deleteTree(const char* path);
 
+// The host's directory services, as the archives and tools name them.
 namespace host {
-
-struct DirEntry {
-    const char* name;          // entry name without directory
-    bool        isDirectory;   // a real directory (symbolic links to directories are not)
-    bool        isRegular;     // a plain file, or a link to one
-    bool        isHidden;      // the host's notion of hidden: a leading '.'
-    uint64_t    size;          // file length in bytes
-};
-
-// True for a plain file (or a link to one).
-bool isPlainFile(const char* path);
-
-// Calls visit for every entry of a directory, in the order the host returns
-// them ("." and ".." included where the host lists them). false when the
-// directory cannot be read.
-bool listDirectory(const char* path, const std::function<void(const DirEntry&)>& visit);
-
-// Reports a fatal-looking problem to the user. Stands in for a modal
-// message box: the text goes to the standard error stream.
-void showErrorBox(const char* title, const char* text);
-
+using platform::DirEntry;
+using platform::isPlainFile;
+using platform::listDirectory;
+using platform::showErrorBox;
 }  // namespace host
 }  // namespace VFS

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/AppFunctions.h"
+#include "render/Display.h"
 #include "main/Root.h"
 #include "main/RootCVars.h"
 #include "script/Lua.h"
@@ -56,7 +56,7 @@ TEST_F(AppFunctions, AspectToggles) {
     script::execString("switch_aspect(false)");
     EXPECT_TRUE(aspectTogglePending);
     aspectTogglePending = false;
-    app::setKeepAspectState(false);
+    ASSERT_FALSE(render::keepAspect());
     script::execString("set_keep_aspect(false)");
     EXPECT_FALSE(aspectTogglePending);
     script::execString("set_keep_aspect(true)");
@@ -65,9 +65,9 @@ TEST_F(AppFunctions, AspectToggles) {
 
 TEST_F(AppFunctions, WindowTitleIsStored) {
     script::execString("set_window_title('Adventure')");
-    EXPECT_EQ(app::windowTitle(), "Adventure");
+    EXPECT_EQ(render::displayState().title, "Adventure");
     script::execString("set_window_title()");   // a missing argument keeps the title
-    EXPECT_EQ(app::windowTitle(), "Adventure");
+    EXPECT_EQ(render::displayState().title, "Adventure");
 }
 
 TEST_F(AppFunctions, LoggingAcceptsAnything) {
