@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "swf/base/base_file.h"
 #include "swf/base/membuf.h"
@@ -65,6 +67,27 @@ TEST(BaseFile, CopiesBetweenStreams) {
   src.set_position(2);
   EXPECT_EQ(src.copy_to(&all), 8);
   EXPECT_EQ(std::memcmp(all.data(), "23456789", 8), 0);
+}
+
+TEST(BaseFile, HostFilesAndStdioStreams) {
+  std::string path = ::testing::TempDir() + "swf_base_file_test.bin";
+  {
+    base_file out(path.c_str(), "wb");
+    ASSERT_EQ(out.get_error(), 0);
+    EXPECT_EQ(out.get_name(), path.c_str());
+    out.write_le32(0xCAFEBABEu);
+    out.write_float32(0.25f);
+  }
+  FILE* raw = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(raw, nullptr);
+  base_file in(raw, true);
+  EXPECT_EQ(in.read_le32(), 0xCAFEBABEu);
+  EXPECT_EQ(in.read_float32(), 0.25f);
+  EXPECT_EQ(in.get_position(), 8);
+  char c;
+  EXPECT_EQ(in.read_bytes(&c, 1), 0);
+  EXPECT_TRUE(in.get_eof());
+  std::remove(path.c_str());
 }
 
 TEST(BaseFile, MissingHostFileReportsOpenFailure) {
