@@ -8,6 +8,8 @@
 #   ph_add_tool(<name> SOURCES ... [DEPS ...] [LIBS ...])
 #   ph_add_bench(<name> SOURCES ... [DEPS ...] [LIBS ...])
 #   ph_add_fuzzer(<name> SOURCES ... [DEPS ...] [LIBS ...])   only with PH_FUZZ
+#   ph_add_child_directories()
+#       adds every sub-folder that has a CMakeLists.txt.
 #   ph_link_whole(<target> <ph names>...)
 #       links whole archives so that static registrations (CVars, script
 #       classes, global functions) survive the linker.
@@ -99,5 +101,16 @@ function(ph_link_whole target)
     target_link_libraries(${target} PRIVATE ph_${lib})
     target_link_options(${target} PRIVATE
       "SHELL:-Wl,--whole-archive $<TARGET_FILE:ph_${lib}> -Wl,--no-whole-archive")
+  endforeach()
+endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt.
+function(ph_add_child_directories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
   endforeach()
 endfunction()

@@ -176,11 +176,15 @@ int build(const Options& o, std::ostream& out, std::ostream& err) {
 
 using Entries = std::vector<VFS::ArchiveSMA2::DirectoryEntry>;
 
-bool openPackage(VFS::ArchiveSMA2& archive, const std::string& path, std::ostream& err) {
-    if (archive.open(path.c_str()))
-        return true;
-    err << "pak: " << path << " is not a readable SMA2 package\n";
-    return false;
+// Opens a package and reads its directory; damaged entries become problems.
+bool openPackage(VFS::ArchiveSMA2& archive, const std::string& path, Entries& entries,
+                 std::vector<std::string>& problems, std::ostream& err) {
+    if (!archive.open(path.c_str())) {
+        err << "pak: " << path << " is not a readable SMA2 package\n";
+        return false;
+    }
+    archive.readDirectory(entries, &problems);
+    return true;
 }
 
 int reportProblems(const std::vector<std::string>& problems, std::ostream& err) {
@@ -195,11 +199,10 @@ int list(const Options& o, std::ostream& out, std::ostream& err) {
         return 2;
     }
     VFS::ArchiveSMA2 archive;
-    if (!openPackage(archive, o.args[0], err))
-        return 1;
     Entries entries;
     std::vector<std::string> problems;
-    archive.readDirectory(entries, &problems);
+    if (!openPackage(archive, o.args[0], entries, problems, err))
+        return 1;
     char line[400];
     out << "      size       csize      offset  name\n";
     for (const auto& e : entries) {
@@ -263,11 +266,10 @@ int extract(const Options& o, std::ostream& out, std::ostream& err) {
         return 2;
     }
     VFS::ArchiveSMA2 archive;
-    if (!openPackage(archive, o.args[0], err))
-        return 1;
     Entries entries;
     std::vector<std::string> problems;
-    archive.readDirectory(entries, &problems);
+    if (!openPackage(archive, o.args[0], entries, problems, err))
+        return 1;
     int result = reportProblems(problems, err);
     std::string wanted = o.args.size() == 2 ? enginePath(o.args[1]) : std::string();
     bool exact = std::any_of(entries.begin(), entries.end(),
@@ -296,11 +298,10 @@ int verify(const Options& o, std::ostream& out, std::ostream& err) {
         return 2;
     }
     VFS::ArchiveSMA2 archive;
-    if (!openPackage(archive, o.args[0], err))
-        return 1;
     Entries entries;
     std::vector<std::string> problems;
-    archive.readDirectory(entries, &problems);
+    if (!openPackage(archive, o.args[0], entries, problems, err))
+        return 1;
     uint32_t compressed = 0;
     for (const auto& e : entries) {
         compressed += e.csize != 0;
