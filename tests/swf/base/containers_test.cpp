@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "swf/base/array.h"
 #include "swf/base/base_string.h"
 #include "swf/base/hash.h"
@@ -75,6 +77,33 @@ TEST(Hash, RepeatedInsertAndEraseNeverFillsTheTable) {
   }
   EXPECT_EQ(h.size(), 5);
   EXPECT_LE(h.table_size(), 32);
+}
+
+TEST(Hash, MatchesAReferenceMapUnderRandomInsertsAndErases) {
+  // A weak hash (many equal low bits) makes chains cross each other.
+  struct weak { uint32_t operator()(const int& k) const { return uint32_t(k % 37) * 16u; } };
+  hash<int, int, weak> h;
+  std::map<int, int> reference;
+  uint32_t state = 12345;
+  for (int step = 0; step < 20000; ++step) {
+    state = state * 1103515245u + 12345u;
+    int key = int((state >> 8) % 300);
+    if ((state >> 20) % 3 == 0) {
+      EXPECT_EQ(h.erase(key), reference.erase(key) == 1) << step;
+    } else {
+      h.set(key, step);
+      reference[key] = step;
+    }
+  }
+  ASSERT_EQ(h.size(), int(reference.size()));
+  for (const auto& [key, value] : reference) {
+    int v = -1;
+    ASSERT_TRUE(h.get(key, &v)) << key;
+    EXPECT_EQ(v, value);
+  }
+  int live = 0;
+  for (const auto& e : h) live += reference.count(e.first) ? 1 : 0;
+  EXPECT_EQ(live, h.size());
 }
 
 TEST(Hash, ReservedHashValueIsRemapped) {
