@@ -254,6 +254,58 @@ TEST_F(LoaderTest, MissingOpenerAndMissingFile) {
   EXPECT_TRUE(logged_error("failed to open 'absent.swf'; can't create movie."));
 }
 
+TEST_F(LoaderTest, AcceptedTagsAreReadToTheirEnd) {
+  struct {
+    int code;
+    bytes body;
+  } cases[] = {
+      {10, {1, 0, 2, 0}},                                  // DefineFont
+      {24, {}},                                            // Protect
+      {58, {'p', 'w', 0}},                                 // EnableDebugger
+      {64, {0, 0, 'p', 'w', 0}},                           // EnableDebugger2
+      {66, {1, 0, 2, 0}},                                  // SetTabIndex
+      {73, {1, 0, 0}},                                     // DefineFontAlignZones
+      {77, {'<', 'x', '/', '>', 0}},                       // Metadata
+      {82, {1, 0, 0, 0, 'a', 'b', 'c', 0, 0x10, 0x00}},    // DoABC
+      {86, {1, 0, 's', '1', 0, 1, 2, 'l', 0}},             // DefineSceneAndFrameLabelData
+      {88, {1, 0, 'n', 0, 0}},                             // DefineFontName
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    gc_ptr<movie_def_impl> m = load(raw_movie({raw_tag(c.code, c.body), raw_tag(43, {'k', 0}), raw_tag(0, {})}));
+    int frame = -1;
+    EXPECT_TRUE(m->get_labeled_frame("k", &frame)) << c.code;
+    EXPECT_FALSE(logged("no tag loader")) << c.code;
+    if (c.code == 86) {
+      EXPECT_TRUE(logged("  scene #0, name='s1'"));
+      EXPECT_TRUE(logged("  frame #2, label='l'"));
+    }
+  }
+}
+
+TEST_F(LoaderTest, ActionBlocksAreKeptForTheInterpreter) {
+  Movie movie;
+  movie.doAction(bytes{0x96, 0x02, 0x00, 0x08, 0x00, 0x07, 0x00});   // push, stop, end
+  movie.doInitAction(2, bytes{0x06, 0x00});
+  movie.doAction(bytes{0x96, 0x05, 0x00});                            // cut short
+  movie.showFrame();
+  set_verbose_action(true);
+  gc_ptr<movie_def_impl> m = load(movie);
+  set_verbose_action(false);
+  const frame_tags& tags = *m->get_playlist(0);
+  ASSERT_EQ(tags.size(), 2);
+  ASSERT_TRUE(tags[0]->is_action_tag());
+  auto* first = static_cast<do_action*>(tags[0]);
+  EXPECT_EQ(first->m_buf->size(), 7);
+  EXPECT_EQ(first->m_buf->action_count(), 2);
+  auto* cut = static_cast<do_action*>(tags[1]);
+  EXPECT_EQ(cut->m_buf->data()[cut->m_buf->size() - 1], 0);   // always ends with an end action
+  ASSERT_EQ(m->get_init_actions(0)->size(), 1);
+  EXPECT_EQ(static_cast<init_action*>((*m->get_init_actions(0))[0])->m_sprite_id, 2);
+  EXPECT_TRUE(logged("-------------- actions in frame 0"));
+  EXPECT_TRUE(logged("  -- init actions for sprite 2"));
+}
+
 TEST_F(LoaderTest, FontsAreIgnored) {
   Movie movie;
   movie.tag(48, {7, 0, 0, 0, 0, 0, 0}).showFrame();
