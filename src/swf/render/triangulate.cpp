@@ -115,6 +115,20 @@ double triangulator::crossing(const edge& a, const edge& b) {
   return a.y0 + t * day;
 }
 
+// Puts a starting edge near its place in the x order so that the sort of
+// the slab has little left to do (a binary search over an order that is
+// sorted up to the crossings of the previous slab).
+void triangulator::insert_active(int e, double y) {
+  const double x = m_edges[size_t(e)].x0;
+  size_t lo = 0, hi = m_active.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (m_edges[size_t(m_active[mid])].x_at(y) < x) lo = mid + 1;
+    else hi = mid;
+  }
+  m_active.insert(m_active.begin() + long(lo), e);
+}
+
 void triangulator::emit(const trapezoid& t, double y_bottom) {
   const edge& l = m_edges[size_t(t.left)];
   const edge& r = m_edges[size_t(t.right)];
@@ -184,8 +198,7 @@ int triangulator::triangulate(std::vector<float>& out) {
     for (int a : m_active)
       if (m_edges[size_t(a)].y1 > y) m_active[keep++] = a;
     m_active.resize(keep);
-    while (next_edge < m_edges.size() && m_edges[next_edge].y0 <= y)
-      m_active.push_back(int(next_edge++));
+    while (next_edge < m_edges.size() && m_edges[next_edge].y0 <= y) insert_active(int(next_edge++), y);
     while (row < m_rows.size() && m_rows[row] <= y) ++row;
     if (row == m_rows.size() || m_active.empty()) {
       m_active.clear();

@@ -50,6 +50,7 @@ class triangulator {
   };
 
   void add_edge(const tess_point& a, const tess_point& b);
+  void insert_active(int e, double y);
   void sort_active_mid(double y);
   double close_slab(double y, double y_limit);
   static double crossing(const edge& a, const edge& b);
