@@ -12,6 +12,12 @@
 #include "render/Quad.h"
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
+#include "swf/base/base_file.h"
+#include "swf/base/log.h"
+#include "swf/render/render_handler.h"
+#include "swf/render/render_handler_ogl.h"
+#include "swf/settings.h"
+#include "swf/vm/player.h"
 #include "vfs/VFS.h"
 
 int frameDelayMs = 1;
@@ -32,6 +38,23 @@ void fillTrigTables() {
     }
 }
 
+// The SWF player opens every movie through the VFS: the stream reads the
+// record's whole contents and carries the requested name.
+swf::base_file* openSwfFile(const char* name) {
+    VFS::File* file = VFS::find(name);
+    if (!file)
+        return nullptr;
+    const char* bytes = file->data(0, 0);
+    if (!bytes && file->size() != 0)
+        return nullptr;
+    auto* stream = new swf::base_file(swf::base_file::memory_buffer, int(file->size()), bytes ? bytes : "");
+    stream->set_name(name);
+    return stream;
+}
+
+// SWF player messages are dropped: the engine keeps no log.
+void dropSwfMessage(bool, const char*) {}
+
 }  // namespace
 
 Root::Root() : Kest::Singleton<Root>(this) { bindCallback(this, &Root::onFlagsChanged); }
@@ -46,13 +69,18 @@ bool Root::init() {
     fillTrigTables();
     mountContent();
     StringTable::load("strings.st");
+    m_player = new swf::player;
+    m_player->add_ref();
     readConfiguration();
     if (!singleInstanceCheck())
         return false;
+    startSwfRendering();
     m_scriptHostStarted = script::init();
     if (!render::initDisplay())
         return false;
     m_displayStarted = true;
+    m_player->set_force_realtime_framerate(false);
+    m_renderHandler->set_antialiasing(true);
     render::clearAndPresentTwice();
     m_layerManager = new LayerManager;
     script::compileScriptFile("_init.lua");
@@ -77,6 +105,13 @@ void Root::mountContent() {
 void Root::readConfiguration() {
     readConfigFile("config.cfg");
     readConfigFile("config.own");
+}
+
+void Root::startSwfRendering() {
+    swf::register_file_opener_callback(openSwfFile);
+    swf::register_log_callback(dropSwfMessage);
+    m_renderHandler = swf::create_render_handler_ogl();
+    swf::set_render_handler(m_renderHandler);
 }
 
 bool Root::singleInstanceCheck() {
@@ -105,6 +140,7 @@ void Root::run() {
         endFrame();
         platform::sleepMs(frameDelayMs);
     }
+    swf::set_render_handler(nullptr);
     render::shutdownDisplay();
     m_displayStarted = false;
 }
@@ -149,6 +185,12 @@ void Root::onShutdown() {
     if (m_scriptHostStarted)
         script::shutdown();
     m_scriptHostStarted = false;
+    swf::set_render_handler(nullptr);
+    delete m_renderHandler;
+    m_renderHandler = nullptr;
+    if (m_player)
+        m_player->drop_ref();
+    m_player = nullptr;
     delete m_layerManager;
     m_layerManager = nullptr;
     // A start-up that failed after the display came up leaves it open.

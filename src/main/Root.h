@@ -8,6 +8,10 @@
 #include "main/FrameTimer.h"
 
 class LayerManager;
+namespace swf {
+class player;
+class render_handler;
+}
 
 class Root : public Kest::FlagObjectCB<Root, unsigned>, public Kest::Singleton<Root> {
 public:
@@ -27,6 +31,8 @@ public:
     uint32_t startTick() const { return m_startTick; }
     FrameTimer& timer() { return m_timer; }
     LayerManager* layerManager() const { return m_layerManager; }
+    swf::player* player() const { return m_player; }
+    swf::render_handler* renderHandler() const { return m_renderHandler; }
 
     // Developer options: set QUIT after this many frames (0: never), and
     // save the last of those frames as a PNG file.
@@ -38,8 +44,11 @@ private:
     bool singleInstanceCheck();
     void mountContent();
     void readConfiguration();
+    void startSwfRendering();
     void endFrame();
 
+    swf::player* m_player = nullptr;                 // owned: one reference
+    swf::render_handler* m_renderHandler = nullptr;  // owned
     FrameTimer m_timer;
     uint32_t m_startTick = 0;
     LayerManager* m_layerManager = nullptr;
