@@ -15,6 +15,20 @@
 #       classes, global functions) survive the linker.
 
 set(PH_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# The public SWF test suite the player's tests run over when it is present:
+# next to the source tree, or where the workspace keeps it. Tests skip
+# themselves without it; $PH_SWF_CORPUS overrides it at run time.
+set(PH_SWF_CORPUS "" CACHE PATH "Folder of the shared SWF corpus (swf-avm1)")
+set(PH_SWF_CORPUS_DIR ${PH_SWF_CORPUS})
+if(NOT PH_SWF_CORPUS_DIR)
+  foreach(candidate ${CMAKE_SOURCE_DIR}/../shared/corpus/swf-avm1 /work/shared/corpus/swf-avm1)
+    if(IS_DIRECTORY ${candidate})
+      set(PH_SWF_CORPUS_DIR ${candidate})
+      break()
+    endif()
+  endforeach()
+endif()
 set(PH_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src)
 
 if(PH_SANITIZE)
@@ -52,7 +66,8 @@ function(ph_add_test name)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
   target_link_libraries(test_${name} PUBLIC GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
-    PH_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    PH_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PH_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    PH_SWF_CORPUS_DIR="${PH_SWF_CORPUS_DIR}")
   # Tests that open a GL context carry the label "gl" (their target name
   # ends in _gl): the sanitizer run checks them without leak detection,
   # because the GL driver leaks at exit.
@@ -81,6 +96,10 @@ function(ph_add_bench name)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+if(PH_FUZZ)
+  add_custom_target(fuzzers)   # builds every fuzz target
+endif()
+
 function(ph_add_fuzzer name)
   if(NOT PH_FUZZ)
     return()
@@ -90,6 +109,8 @@ function(ph_add_fuzzer name)
   _ph_link(fuzz_${name} ${ARGN})
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_definitions(fuzz_${name} PRIVATE PH_SWF_CORPUS_DIR="${PH_SWF_CORPUS_DIR}")
+  add_dependencies(fuzzers fuzz_${name})
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 

@@ -2,6 +2,7 @@
 # Installs the Debian packages the engine, its tests and tools need (only
 # the missing ones), then configures and builds out of tree.
 #   scripts/setup.sh [BUILD_DIR [extra cmake arguments...]]
+# PH_BUILD_TARGET names a single target to build instead of all.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config git
@@ -27,4 +28,4 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-"$ROOT/build"}
 [ $# -gt 0 ] && shift
 cmake -S "$ROOT" -B "$BUILD" -G Ninja "$@" >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
+cmake --build "$BUILD" -j "$(nproc)" --target "${PH_BUILD_TARGET:-all}"

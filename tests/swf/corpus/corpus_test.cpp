@@ -6,6 +6,8 @@
 // (../shared/corpus/swf-avm1); the test is skipped when it is absent.
 #include <gtest/gtest.h>
 
+#include "swf/Corpus.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +26,6 @@ namespace swf {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path corpus_dir() {
-  if (const char* env = std::getenv("PH_SWF_CORPUS")) return env;
-  return fs::path(PH_SOURCE_DIR) / ".." / "shared" / "corpus" / "swf-avm1";
-}
 
 struct manifest_row {
   int version = 0;
@@ -72,7 +69,7 @@ base_file* folder_opener(const char* path) {
 }
 
 TEST(SwfCorpus, EveryMovieLoadsWithItsManifestHeader) {
-  fs::path dir = corpus_dir();
+  fs::path dir = corpus::directory();
   if (!fs::exists(dir / "manifest.tsv")) GTEST_SKIP() << "no corpus at " << dir;
   std::map<std::string, manifest_row> manifest = read_manifest(dir / "manifest.tsv");
   register_file_opener_callback(folder_opener);

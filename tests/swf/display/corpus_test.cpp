@@ -3,6 +3,8 @@
 // Skipped when the corpus is not beside the checkout.
 #include <gtest/gtest.h>
 
+#include "swf/Corpus.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path corpus_dir() { return fs::path(PH_SOURCE_DIR) / ".." / "shared" / "corpus" / "swf-avm1"; }
-
-std::vector<unsigned char> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
 
 // 60 frames with the pointer wandering and the button going down and up,
 // plus a jump back in time now and then so reverse execution runs too.
@@ -56,10 +52,9 @@ int play_movie(const std::vector<unsigned char>& bytes) {
 }
 
 TEST(Corpus, EveryMoviePlaysSixtyFrames) {
-  fs::path dir = corpus_dir();
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  if (!corpus::present()) GTEST_SKIP() << "no corpus at " << corpus::directory();
   std::vector<fs::path> movies;
-  for (const auto& entry : fs::directory_iterator(dir)) {
+  for (const auto& entry : fs::directory_iterator(corpus::directory())) {
     fs::path swf = entry.path() / "test.swf";
     if (fs::is_regular_file(swf)) movies.push_back(swf);
   }
@@ -69,7 +64,7 @@ TEST(Corpus, EveryMoviePlaysSixtyFrames) {
   int played = 0;
   for (const fs::path& swf : movies) {
     SCOPED_TRACE(swf.string());
-    std::vector<unsigned char> bytes = read_file(swf);
+    std::vector<unsigned char> bytes = corpus::readFile(swf);
     if (bytes.empty()) continue;
     EXPECT_GE(play_movie(bytes), 1);
     ++played;

@@ -38,6 +38,7 @@ void seed_from_corpus(const std::filesystem::path& seeds) {
   if (!fs::is_directory(seeds, ec) || !fs::is_empty(seeds, ec)) return;
   const char* env = std::getenv("PH_SWF_CORPUS");
   fs::path corpus = env ? fs::path(env) : fs::path(PH_SWF_CORPUS_DIR);
+  if (corpus.empty()) return;
   if (!fs::is_directory(corpus, ec)) return;
   int n = 0;
   for (const auto& e : fs::recursive_directory_iterator(corpus, ec)) {

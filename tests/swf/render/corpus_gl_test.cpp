@@ -3,6 +3,8 @@
 // no crash, hang or sanitizer report. Skipped without the corpus or GL.
 #include <gtest/gtest.h>
 
+#include "swf/Corpus.h"
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -17,15 +19,11 @@ namespace fs = std::filesystem;
 
 TEST(CorpusGl, EveryMoviePlaysThirtyRenderedFrames) {
   REQUIRE_GL();
-  fs::path dir = fs::path(PH_SOURCE_DIR) / ".." / "shared" / "corpus" / "swf-avm1";
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  if (!corpus::present()) GTEST_SKIP() << "no corpus at " << corpus::directory();
   swf::register_log_callback(nullptr);
   int movies = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.path().extension() != ".swf") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(play_movie(bytes, 30, nullptr), 0) << entry.path();
+  for (const fs::path& path : corpus::movies()) {
+    EXPECT_EQ(play_movie(corpus::readFile(path), 30, nullptr), 0) << path;
     ++movies;
   }
   EXPECT_GT(movies, 0);

@@ -4,6 +4,8 @@
 // Skipped when the corpus is not beside the checkout.
 #include <gtest/gtest.h>
 
+#include "swf/Corpus.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,12 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path corpus_dir() { return fs::path(PH_SOURCE_DIR) / ".." / "shared" / "corpus" / "swf-avm1"; }
-
-std::vector<unsigned char> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
 
 class null_handler : public render_handler {
  public:
@@ -90,15 +86,13 @@ matrix scaled(float s) {
 }
 
 TEST(CorpusTessellation, EveryShapeAndMorphTessellatesSanely) {
-  fs::path dir = corpus_dir();
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  if (!corpus::present()) GTEST_SKIP() << "no corpus at " << corpus::directory();
   null_handler handler;
   set_render_handler(&handler);
   register_log_callback([](bool, const char*) {});   // loader chatter about unknown tags
   int movies = 0, shapes = 0, morphs = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.path().extension() != ".swf") continue;
-    std::vector<unsigned char> bytes = read_file(entry.path());
+  for (const fs::path& path : corpus::movies()) {
+    std::vector<unsigned char> bytes = corpus::readFile(path);
     gc_ptr<movie_def_impl> def = new movie_def_impl;
     def->read(new base_file(base_file::memory_buffer, int(bytes.size()), bytes.data()));
     ++movies;
@@ -106,11 +100,11 @@ TEST(CorpusTessellation, EveryShapeAndMorphTessellatesSanely) {
       character_def* ch = e.second.get();
       if (auto* morph = dynamic_cast<morph2_character_def*>(ch)) {
         for (float ratio : {0.0f, 0.5f, 1.0f}) display_morph(*morph, ratio, scaled(1), color_transform(), 1);
-        EXPECT_EQ(count_bad_meshes(*morph), 0) << entry.path() << " morph " << e.first;
+        EXPECT_EQ(count_bad_meshes(*morph), 0) << path << " morph " << e.first;
         ++morphs;
       } else if (auto* sh = dynamic_cast<shape_character_def*>(ch)) {
         for (float scale : {0.25f, 1.0f, 8.0f}) display_shape(*sh, scaled(scale), color_transform());
-        EXPECT_EQ(count_bad_meshes(*sh), 0) << entry.path() << " shape " << e.first;
+        EXPECT_EQ(count_bad_meshes(*sh), 0) << path << " shape " << e.first;
         ++shapes;
       }
     }
