@@ -8,22 +8,27 @@
 namespace swf {
 
 base_file::base_file(void* data, read_func r, write_func w, seek_func s, seek_to_end_func se,
-                     tell_func t, get_eof_func eof, close_func c)
-    : m_data(data), m_read(r), m_write(w), m_seek(s), m_seek_to_end(se), m_tell(t),
-      m_get_eof(eof), m_close(c) {}
+                     tell_func t, get_eof_func eof, close_func c) {
+  bind(data, r, w, s, se, t, eof, c);
+}
+
+void base_file::bind(void* data, read_func r, write_func w, seek_func s, seek_to_end_func se,
+                     tell_func t, get_eof_func eof, close_func c) {
+  m_data = data;
+  m_read = r;
+  m_write = w;
+  m_seek = s;
+  m_seek_to_end = se;
+  m_tell = t;
+  m_get_eof = eof;
+  m_close = c;
+}
 
 base_file::~base_file() { close(); }
 
 void base_file::close() {
   if (m_close) m_error = m_close(m_data) ? CLOSE_FAILED : m_error;
-  m_data = nullptr;
-  m_read = nullptr;
-  m_write = nullptr;
-  m_seek = nullptr;
-  m_seek_to_end = nullptr;
-  m_tell = nullptr;
-  m_get_eof = nullptr;
-  m_close = nullptr;
+  bind(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 int base_file::read_bytes(void* dst, int bytes) {

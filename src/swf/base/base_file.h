@@ -71,6 +71,8 @@ class base_file {
 
  private:
   void close();
+  void bind(void* data, read_func r, write_func w, seek_func s, seek_to_end_func se,
+            tell_func t, get_eof_func eof, close_func c);
 
   base_string m_name;
   void* m_data = nullptr;

@@ -110,14 +110,8 @@ base_file::base_file(FILE* stream, bool close_on_destroy) {
     m_error = OPEN_FAILED;
     return;
   }
-  m_data = new stdio_data{stream, close_on_destroy};
-  m_read = std_read;
-  m_write = std_write;
-  m_seek = std_seek;
-  m_seek_to_end = std_seek_to_end;
-  m_tell = std_tell;
-  m_get_eof = std_eof;
-  m_close = std_close;
+  bind(new stdio_data{stream, close_on_destroy}, std_read, std_write, std_seek, std_seek_to_end,
+       std_tell, std_eof, std_close);
 }
 
 base_file::base_file(const char* path, const char* mode)
@@ -126,15 +120,9 @@ base_file::base_file(const char* path, const char* mode)
 }
 
 base_file::base_file(memory_buffer_enum) {
-  m_data = new memory_data;
+  bind(new memory_data, mem_read, mem_write, mem_seek, mem_seek_to_end, mem_tell, mem_eof,
+       mem_close);
   m_is_memory = true;
-  m_read = mem_read;
-  m_write = mem_write;
-  m_seek = mem_seek;
-  m_seek_to_end = mem_seek_to_end;
-  m_tell = mem_tell;
-  m_get_eof = mem_eof;
-  m_close = mem_close;
 }
 
 base_file::base_file(memory_buffer_enum e, int size, const void* bytes) : base_file(e) {
