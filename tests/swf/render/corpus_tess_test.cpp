@@ -4,6 +4,7 @@
 // Skipped when the corpus is not beside the checkout.
 #include <gtest/gtest.h>
 
+#include "null_handler.h"
 #include "swf/Corpus.h"
 
 #include <cmath>
@@ -26,29 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 
 
-class null_handler : public render_handler {
+class counting_handler : public null_handler {
  public:
   long triangles_drawn = 0;
-  void begin_display(rgba, int, int, int, int, float, float, float, float) override {}
-  void end_display() override {}
-  void set_matrix(const matrix&) override {}
-  void set_color_transform(const color_transform&) override {}
   void draw_triangles(const int16_t*, int n) override { triangles_drawn += n / 3; }
-  void draw_line_strip(const int16_t*, int) override {}
-  void disable_fill(int) override {}
-  void set_fill_color(int, rgba) override {}
-  void set_fill_bitmap(int, bitmap_info*, const matrix&, bool) override {}
-  void disable_line() override {}
-  void set_line_color(rgba) override {}
-  void set_line_width(float) override {}
-  void draw_bitmap(const matrix&, bitmap_info*, const rect&, const rect&, rgba) override {}
-  void set_antialiasing(bool) override {}
-  bool stencil_contains(const rect&, uint8_t) override { return false; }
-  void push_mask() override {}
-  void apply_mask() override {}
-  void pop_mask() override {}
-  bool rect_on_stage(const rect&) override { return true; }
-  void initialize() override {}
 };
 
 double mesh_area(const array<int16_t>& v) {
@@ -87,7 +69,7 @@ matrix scaled(float s) {
 
 TEST(CorpusTessellation, EveryShapeAndMorphTessellatesSanely) {
   if (!corpus::present()) GTEST_SKIP() << "no corpus at " << corpus::directory();
-  null_handler handler;
+  counting_handler handler;
   set_render_handler(&handler);
   register_log_callback([](bool, const char*) {});   // loader chatter about unknown tags
   int movies = 0, shapes = 0, morphs = 0;

@@ -2,6 +2,8 @@
 // set is used at which scale, what reaches the handler, and in what order.
 #include <gtest/gtest.h>
 
+#include "null_handler.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -23,14 +25,12 @@ namespace {
 
 using swfbuild::px;
 
-class recording_handler : public render_handler {
+class recording_handler : public null_handler {
  public:
   std::vector<std::string> calls;
   std::vector<rgba> fill_colors;
   std::vector<int> vertex_counts;
 
-  void begin_display(rgba, int, int, int, int, float, float, float, float) override {}
-  void end_display() override {}
   void set_matrix(const matrix&) override { calls.push_back("matrix"); }
   void set_color_transform(const color_transform&) override { calls.push_back("cxform"); }
   void draw_triangles(const int16_t*, int n) override {
@@ -38,7 +38,6 @@ class recording_handler : public render_handler {
     vertex_counts.push_back(n);
   }
   void draw_line_strip(const int16_t*, int) override { calls.push_back("line strip"); }
-  void disable_fill(int) override {}
   void set_fill_color(int side, rgba c) override {
     calls.push_back("fill color " + std::to_string(side));
     fill_colors.push_back(c);
@@ -46,17 +45,6 @@ class recording_handler : public render_handler {
   void set_fill_bitmap(int side, bitmap_info*, const matrix&, bool clamp) override {
     calls.push_back(std::string("fill bitmap ") + std::to_string(side) + (clamp ? " clamp" : " wrap"));
   }
-  void disable_line() override {}
-  void set_line_color(rgba) override {}
-  void set_line_width(float) override {}
-  void draw_bitmap(const matrix&, bitmap_info*, const rect&, const rect&, rgba) override {}
-  void set_antialiasing(bool) override {}
-  bool stencil_contains(const rect&, uint8_t) override { return false; }
-  void push_mask() override {}
-  void apply_mask() override {}
-  void pop_mask() override {}
-  bool rect_on_stage(const rect&) override { return true; }
-  void initialize() override {}
 };
 
 std::vector<uint8_t> g_movie;
