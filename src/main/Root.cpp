@@ -15,6 +15,7 @@
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
 #include "swf/render/render_handler.h"
+#include "swf/render/engine_texture_bridge.h"
 #include "swf/render/render_handler_ogl.h"
 #include "swf/settings.h"
 #include "swf/vm/player.h"
@@ -54,6 +55,8 @@ swf::base_file* openSwfFile(const char* name) {
 
 // SWF player messages are dropped: the engine keeps no log.
 void dropSwfMessage(bool, const char*) {}
+
+swf::engine_texture_bridge textureBridge;
 
 }  // namespace
 
@@ -112,6 +115,7 @@ void Root::startSwfRendering() {
     swf::register_log_callback(dropSwfMessage);
     m_renderHandler = swf::create_render_handler_ogl();
     swf::set_render_handler(m_renderHandler);
+    swf::set_texture_bridge(&textureBridge);
 }
 
 bool Root::singleInstanceCheck() {
@@ -185,6 +189,7 @@ void Root::onShutdown() {
     if (m_scriptHostStarted)
         script::shutdown();
     m_scriptHostStarted = false;
+    swf::set_texture_bridge(nullptr);
     swf::set_render_handler(nullptr);
     delete m_renderHandler;
     m_renderHandler = nullptr;

@@ -9,6 +9,11 @@
 #include <fstream>
 
 #include "main/Root.h"
+#include "render/Texture.h"
+#include "swf/bitmap_character.h"
+#include "swf/create_movie.h"
+#include "swf/movie_def_impl.h"
+#include "swfbuild/Movie.h"
 #include "swf/base/base_file.h"
 #include "swf/render/render_handler.h"
 #include "swf/settings.h"
@@ -43,6 +48,36 @@ TEST(RootSwf, PlayerReadsMoviesThroughTheFileSystem) {
         root.setFrameLimit(1);
         root.run();
         EXPECT_EQ(swf::get_render_handler(), nullptr);
+        root.onShutdown();
+    }
+    fs::current_path(start);
+    fs::remove_all(game);
+}
+
+// A movie that binds an engine texture by ImportAssets2 gets a real,
+// dynamic texture registered under the imported name.
+TEST(RootSwf, ImportedDirectTexturesBecomeEngineTextures) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    fs::path game = fs::temp_directory_path() / ("ph_rootswf_tex_" + std::to_string(getpid()));
+    fs::create_directories(game);
+    swfbuild::Movie movie;
+    movie.importAssets2("direct_texture", {{7, "ui/portrait.swf"}}).showFrame();
+    swfbuild::Bytes bytes = movie.bytes();
+    std::ofstream(game / "scene.swf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(game / "_init.lua") << "function update_frame(dt) end\n";
+    fs::path start = fs::current_path();
+    fs::current_path(game);
+    {
+        Root root;
+        ASSERT_TRUE(root.init());
+        swf::gc_ptr<swf::movie_def_impl> def = swf::create_movie("scene.swf");
+        ASSERT_TRUE(def);
+        swf::bitmap_character_def* bitmap = def->get_bitmap_character(7);
+        ASSERT_NE(bitmap, nullptr);
+        render::Texture* texture = render::findTexture("portrait.swf");
+        EXPECT_NE(texture, nullptr);
+        def = nullptr;
         root.onShutdown();
     }
     fs::current_path(start);

@@ -12,24 +12,12 @@
 #include "swf/display/root.h"
 #include "swf/image.h"
 #include "swf/movie_def_impl.h"
+#include "swf/render/engine_texture_bridge.h"
 #include "swf/render/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
 #include "swf/vm/player.h"
 
 namespace {
-
-// Lossless bitmaps and gradients of the movie become engine textures.
-class texture_bridge_gl : public swf::texture_bridge {
- public:
-  swf::bitmap_info* make_bitmap_from_image(const swf::image::image_base& img) override {
-    render::Texture* t = render::createDirectTexture();
-    render::upload(t, img.width, img.height, img.data, img.type == swf::image::RGBA, false, img.pitch);
-    return swf::get_render_handler()->make_bitmap_info(t);
-  }
-  swf::bitmap_info* make_named_texture_bitmap(const char*) override { return nullptr; }
-  swf::bitmap_info* find_atlas_bitmap(const char*) override { return nullptr; }
-  swf::bitmap_info* shared_texture_bitmap(const char*) override { return nullptr; }
-};
 
 void draw_frame(swf::root* r, swf::render_handler* rh, const swf::movie_def_impl* def) {
   const swf::rgba& bg = r->get_background_color();
@@ -50,7 +38,7 @@ int play_movie(const std::vector<unsigned char>& bytes, int frames, const char* 
   swf::set_render_handler(rh);
   static swf::handler_mask_renderer masks;
   swf::set_mask_renderer(&masks);
-  texture_bridge_gl bridge;
+  swf::engine_texture_bridge bridge;   // bitmaps become engine textures
   swf::set_texture_bridge(&bridge);
 
   int status = 0;
