@@ -84,7 +84,7 @@ class character : public as_object {
   virtual int  get_loop_end() const { return -1; }
   virtual int  get_loop_count() const { return 0; }
   virtual void execute_frame_tags(int frame, bool state_only) {}
-  virtual void call_frame_actions(const as_value& frame_spec) {}
+  virtual void call_frame_actions(const as_value& frame_or_label) {}
   virtual void set_background_color(const rgba& color);
   virtual float get_background_alpha() const { return 1.0f; }
 

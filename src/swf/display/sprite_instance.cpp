@@ -162,18 +162,18 @@ void sprite_instance::goto_frame(int target) {
   m_action_list.clear();
 }
 
-void sprite_instance::call_frame_actions(const as_value& frame_spec) {
+void sprite_instance::call_frame_actions(const as_value& frame_or_label) {
   movie_definition_sub* def = m_def.get();
   if (!def) return;
-  as_value spec = frame_spec.get_property_value();
+  as_value wanted = frame_or_label.get_property_value();
   int frame = -1;
-  if (spec.is_string()) frame = getLabeledFrame(spec.to_base_string());
+  if (wanted.is_string()) frame = getLabeledFrame(wanted.to_base_string());
   if (frame < 0) {
-    double n = spec.to_number();
+    double n = wanted.to_number();
     if (n >= 1 && n <= 2147483647.0) frame = int(n) - 1;
   }
   if (frame < 0 || frame >= def->get_frame_count()) {
-    log_error("error: call_frame('%s') -- unknown frame\n", spec.to_string());
+    log_error("error: call_frame('%s') -- unknown frame\n", wanted.to_string());
     return;
   }
   int first = m_action_list.size();

@@ -68,7 +68,7 @@ class sprite_instance : public character {
   int  get_loop_count() const override { return m_loop_count; }
   void execute_frame_tags(int frame, bool state_only) override;
   void execute_frame_tags_reverse(int frame);
-  void call_frame_actions(const as_value& frame_spec) override;
+  void call_frame_actions(const as_value& frame_or_label) override;
   void set_background_color(const rgba& color) override;
   float get_background_alpha() const override;
   execute_tag* find_previous_replace_or_add_tag(int frame, int depth, int id);
