@@ -26,9 +26,14 @@ int  createDirectory(const char* path);
 // removed, never followed, and other file systems are not entered.
 void removeTree(const char* path);
 
-// Calls visit for every entry of a directory, in the order the host returns
-// them. false when the directory cannot be read.
+// Calls visit for every entry of a directory, in name order (listsBefore),
+// whatever order the host's file system keeps them in. false when the
+// directory cannot be read.
 bool listDirectory(const char* path, const std::function<void(const DirEntry&)>& visit);
+// The order of directory listings: names compared byte by byte with ASCII
+// letters upper-cased, as NTFS lists a directory (so "ab" comes before
+// "a_b"); names equal but for case follow in byte order.
+bool listsBefore(const char* a, const char* b);
 
 // Reports a problem the user must see. Stands in for a modal message box:
 // the text goes to the standard error stream.

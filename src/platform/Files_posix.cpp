@@ -6,14 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/Host.h"
 
 namespace platform {
 
 namespace {
+
+unsigned char upperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     // Failures are ignored: delete what can be deleted.
@@ -62,6 +67,11 @@ bool listDirectory(const char* path, const std::function<void(const DirEntry&)>&
     DIR* dir = opendir(dirPath.empty() ? "." : dirPath.c_str());
     if (!dir)
         return false;
+    struct Found {
+        std::string name;
+        DirEntry entry;
+    };
+    std::vector<Found> found;
     while (const dirent* ent = readdir(dir)) {
         std::string full = dirPath + "/" + ent->d_name;
         struct stat linkInfo{};
@@ -71,15 +81,32 @@ bool listDirectory(const char* path, const std::function<void(const DirEntry&)>&
         if (S_ISLNK(linkInfo.st_mode) && stat(full.c_str(), &target) != 0)
             continue;   // dangling link
         DirEntry entry{};
-        entry.name = ent->d_name;
         entry.isDirectory = S_ISDIR(linkInfo.st_mode);
         entry.isRegular = S_ISREG(target.st_mode);
         entry.isHidden = ent->d_name[0] == '.';
         entry.size = uint64_t(target.st_size);
-        visit(entry);
+        found.push_back({ent->d_name, entry});
     }
     closedir(dir);
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return listsBefore(a.name.c_str(), b.name.c_str()); });
+    for (Found& f : found) {
+        f.entry.name = f.name.c_str();
+        visit(f.entry);
+    }
     return true;
+}
+
+bool listsBefore(const char* a, const char* b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(a);
+    const auto* q = reinterpret_cast<const unsigned char*>(b);
+    for (; *p || *q; ++p, ++q) {
+        unsigned char x = upperAscii(*p), y = upperAscii(*q);
+        if (x != y)
+            return x < y;
+    }
+    // The same name but for case (only a case-sensitive host has both).
+    return strcmp(a, b) < 0;
 }
 
 void showErrorBox(const char* title, const char* text) {

@@ -338,3 +338,24 @@ TEST_F(VfsTest, FullPoolIsReportedOnceAndTheRestStillServes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two folders hold a file of the same name: the folder listed first is
+// scanned first and keeps the name, whatever the host file system's order.
+TEST_F(VfsTest, SameNameInTwoFoldersGoesToTheFirstInNameOrder) {
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{"art", "Sound"}, Case{"ab", "a_b"}, Case{"Music", "music"}}) {
+        reset();
+        TempDir dir;
+        dir.write(std::string(c.second) + "/same.txt", c.second);
+        dir.write(std::string(c.first) + "/same.txt", c.first);
+        VFS::mountTree(dir.path().c_str());
+        EXPECT_EQ(contents(VFS::find("same.txt")), c.first) << c.first << " / " << c.second;
+    }
+}
+
+}  // namespace
