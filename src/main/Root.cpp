@@ -134,6 +134,8 @@ void Root::run() {
             render::toggleKeepAspect();
             aspectTogglePending = false;
         }
+        if (platform::terminationRequested())
+            setFlag(QUIT, true);
         if (flags & QUIT)
             break;
         render::clearFrame(false);

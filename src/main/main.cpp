@@ -13,6 +13,7 @@
 
 #include "config/CVar.h"
 #include "main/Root.h"
+#include "platform/Host.h"
 
 namespace {
 
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "playhead: cannot enter game directory '%s'\n", options.gameDir);
         return 2;
     }
+    // Caught before the windowing library starts, which then leaves the
+    // handlers alone: the frame loop ends on SIGTERM and SIGINT even when
+    // the game never polls its input.
+    platform::catchTerminationRequests();
     auto* root = new Root;
     root->setFrameLimit(uint32_t(options.frames));
     root->setScreenshotPath(screenshot);

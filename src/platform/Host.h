@@ -26,6 +26,12 @@ enum class InstanceLock { Created, AlreadyHeld, Failed };
 // only when this process created it.
 InstanceLock acquireInstanceLock(const std::string& name);
 
+// A request from outside to end the program (SIGTERM, or SIGINT from
+// Ctrl+C): once caught, the frame loop sees terminationRequested() and
+// shuts down the ordinary way. A second request ends the process at once.
+void catchTerminationRequests();
+bool terminationRequested();
+
 // --- files --------------------------------------------------------------
 std::string hostPath(const std::string& enginePath);   // '\' -> '/'
 

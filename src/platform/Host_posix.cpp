@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -30,7 +31,24 @@ std::map<void*, size_t>& views() {
     return table;
 }
 
+volatile sig_atomic_t terminationSignal = 0;
+
+void noteTermination(int signal) { terminationSignal = signal; }
+
 }  // namespace
+
+void catchTerminationRequests() {
+    struct sigaction action{};
+    action.sa_handler = noteTermination;
+    sigemptyset(&action.sa_mask);
+    // One-shot: the default action is back for a second signal, so a
+    // shutdown that hangs can still be interrupted.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool terminationRequested() { return terminationSignal != 0; }
 
 uint32_t tickCountMs() { return uint32_t(monotonicNs() / 1000000ull); }
 uint64_t perfCounter() { return monotonicNs(); }

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,56 @@ TEST_F(EngineProcess, SecondInstanceWithTheSameLockNameExitsAtOnce) {
     writeFile("config.cfg", "d_mutexName \"\"\n");
     EXPECT_EQ(run("--frames 2"), 0);
     EXPECT_TRUE(fs::exists(game / "started.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM and SIGINT end the engine through its ordinary shutdown, also when
+// the game never polls input (where a window's close request would wait).
+TEST_F(EngineProcess, TerminationSignalsShutDownNormally) {
+    writeFile("_init.lua", R"(
+function update_frame(dt)
+    if not announced then io.open("running.txt", "w"):close() announced = true end
+end
+function on_shutdown() io.open("shutdown.txt", "w"):close() end
+)");
+    for (int signal : {SIGTERM, SIGINT}) {
+        fs::remove(game / "running.txt");
+        fs::remove(game / "shutdown.txt");
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(game.c_str()) != 0)
+                _exit(127);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            execl(PH_ENGINE, PH_ENGINE, "--frames", "100000000", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 1000 && !fs::exists(game / "running.txt"); ++i)
+            usleep(10000);
+        ASSERT_TRUE(fs::exists(game / "running.txt"));
+        kill(pid, signal);
+        // A bound on waiting, not a speed check: an engine that ignores the
+        // signal would otherwise run for days.
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 1000 && done == 0; ++i) {
+            done = waitpid(pid, &status, WNOHANG);
+            if (done == 0)
+                usleep(10000);
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "signal " << signal << " did not end the engine";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal;
+        EXPECT_TRUE(fs::exists(game / "shutdown.txt")) << "signal " << signal;
+    }
 }
 
 }  // namespace
