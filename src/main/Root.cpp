@@ -5,6 +5,7 @@
 
 #include "config/Config.h"
 #include "core/Log.h"
+#include "input/InputHub.h"
 #include "layers/LayerManager.h"
 #include "main/RootCVars.h"
 #include "platform/Host.h"
@@ -86,6 +87,7 @@ bool Root::init() {
     m_renderHandler->set_antialiasing(true);
     render::clearAndPresentTwice();
     m_layerManager = new LayerManager;
+    input::resetState();
     script::compileScriptFile("_init.lua");
     m_updateFrame = script::getGlobalFunctionRef("update_frame");
     if (m_updateFrame == script::kNoRef)
@@ -204,6 +206,7 @@ void Root::onShutdown() {
     if (m_displayStarted)
         render::shutdownDisplay();
     m_displayStarted = false;
+    input::clearListeners();
     VFS::shutdown();
     core::closeLog();
 }

@@ -1,0 +1,36 @@
+// The input hub: polls the platform's events when scripts ask for it
+// (input_update, once per frame), maps pointer positions into the logical
+// screen and hands every event to the chain of listeners.
+//
+// Use from the application root:
+//     start-up, right after the layer manager:  input::resetState();
+//     shutdown:                                   input::clearListeners();
+// Listeners add and remove themselves; the hub never owns them.
+#pragma once
+
+#include <cstdint>
+
+#include "input/Listener.h"
+
+namespace input {
+
+// At most this many pointer events (motion, buttons, wheel) per update();
+// the rest stay queued for the next one.
+constexpr int kPointerEventsPerUpdate = 5;
+
+void addListener(Listener* listener);      // appended
+void removeListener(Listener* listener);   // first entry; the last takes its place
+int  listenerCount();
+// Every listener in chain order; stops when a listener changes the number
+// of listeners (those after it do not see this event).
+void dispatch(const SDL_Event& event);
+// Polls and dispatches pending events (see InputHub.cpp for the rules).
+void update();
+
+uint8_t lastMouseButtons();   // button state of the last dispatched pointer event
+bool    mouseLocked();
+void    lockMouse(bool locked);   // while locked, pointer events are dropped
+void    resetState();             // lastMouseButtons back to 0
+void    clearListeners();         // stops text input and empties the chain
+
+}  // namespace input
