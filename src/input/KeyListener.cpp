@@ -47,8 +47,10 @@ void KeyListener::keyDown(const SDL_Event& event) {
         if (watch.gone())
             return;
     }
+    // The first number is the keysym's word after the modifiers, which
+    // SDL 2 leaves unset (not always zeroed): always 0.
     if (!(keysym.mod & kShortcutModifiers))
-        callGlobal("on_key", double(keysym.unused), double(keysym.scancode));
+        callGlobal("on_key", 0.0, double(keysym.scancode));
 }
 
 // The first UTF-16 unit of what was typed, and its first UTF-8 byte read

@@ -1,0 +1,118 @@
+// The real engine on a virtual X server: xdotool moves, clicks and types,
+// and the test game writes down what its listeners and on_key were told.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A missing X server, xdotool or GL skips the test on a developer's machine
+// and fails it under continuous integration.
+bool mustRun() {
+    const char* ci = std::getenv("CI");
+    return ci && std::strcmp(ci, "true") == 0;
+}
+#define SKIP_OR_FAIL(message)                                   \
+    do {                                                        \
+        if (mustRun())                                          \
+            GTEST_FAIL() << "missing under CI: " << message;    \
+        else                                                    \
+            GTEST_SKIP() << message;                            \
+    } while (0)
+
+const char* kGame = R"lua(
+set_window_title("playhead input test")
+local out = io.open("events.txt", "w")
+function log(text) out:write(text, "\n") out:flush() end
+function on_key(a, b) log("key " .. a .. " " .. b) end
+function on_change_focus(on) log("focus " .. tostring(on)) end
+keys = _create_hotkey_listener()
+keys:addHotkey(SDLK_a, KMOD_CTRL, "log('hotkey ctrl+a')")
+keys:addHotkey(SDLK_F2, 0, "log('hotkey f2')")
+mouse = _create_mouse_listener()
+mouse:setHandler(1, "log('press 1')")
+mouse:setHandler(3, "log('press 3')")
+mouse:setHandler(6, "log('release')")
+mouse:setWheelHandler(1, "log('wheel away')")
+focus = _create_focus_listener()
+function update_frame(dt)
+    input_update()
+    if not running then io.open("running.txt", "w"):close() running = true end
+end
+function on_shutdown() log("shutdown") out:close() end
+)lua";
+
+// Runs inside xvfb-run. Every wait is bounded; the engine is ended with
+// SIGTERM once focus has gone back to the root window.
+const char* kDriver = R"sh(
+set -u
+SDL_VIDEODRIVER=x11 "$1" --frames 100000 > engine.out 2>&1 &
+pid=$!
+i=0; while [ ! -f running.txt ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done
+if [ ! -f running.txt ]; then kill -KILL $pid; echo "no window" > driver.out; exit 0; fi
+wid=$(xdotool search --sync --name "playhead input test" | head -1)
+xdotool windowfocus --sync "$wid"
+xdotool mousemove --window "$wid" 100 50
+xdotool click 1
+xdotool click 3
+xdotool click 4
+xdotool type --delay 50 "a$(printf '\303\251')"
+xdotool key ctrl+a
+xdotool key F2
+xdotool windowfocus --sync "$(xdotool search --maxdepth 0 --name '' | head -1)"
+i=0; while ! grep -q "focus false" events.txt && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done
+kill -TERM $pid
+wait $pid
+echo "exit $?" > driver.out
+)sh";
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(XServerEndToEnd, ListenersSeeRealMouseAndKeyboard) {
+    if (system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xauth >/dev/null") != 0)
+        SKIP_OR_FAIL("xvfb-run, xauth or xdotool is not installed");
+    const fs::path game = fs::temp_directory_path() / ("ph_input_e2e_" + std::to_string(getpid()));
+    fs::remove_all(game);
+    fs::create_directories(game);
+    std::ofstream(game / "_init.lua") << kGame;
+    std::ofstream(game / "drive.sh") << kDriver;
+    const std::string command = "cd '" + game.string() + "' && xvfb-run -a -s '-screen 0 1280x1024x24' sh drive.sh '" +
+                                PH_ENGINE + "' > xvfb.out 2>&1";
+    const int status = system(command.c_str());
+    const std::string driver = readAll(game / "driver.out");
+    const std::string events = readAll(game / "events.txt");
+    const std::string diagnostics = readAll(game / "xvfb.out") + readAll(game / "engine.out");
+    fs::remove_all(game);
+    if (driver.empty() || driver == "no window\n")
+        SKIP_OR_FAIL("no X server or no GL window: " << status << " " << diagnostics);
+
+    EXPECT_EQ(driver, "exit 0\n") << diagnostics;
+    // Ctrl+A runs its hot key and does not reach on_key; F2 does both.
+    // The text events carry the first UTF-16 unit and the first byte.
+    EXPECT_EQ(events,
+              "focus true\n"
+              "press 1\nrelease\n"
+              "press 3\nrelease\n"
+              "wheel away\n"
+              "key 0 4\nkey 97 97\n"
+              "key 233 -61\n"
+              "hotkey ctrl+a\n"
+              "hotkey f2\nkey 0 59\n"
+              "focus false\n"
+              "shutdown\n")
+        << diagnostics;
+}
+
+}  // namespace
