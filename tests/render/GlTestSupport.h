@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MissingPart.h"
+
 namespace gltest {
 
 // Opens the display once (SDL offscreen driver); false when this machine
@@ -19,7 +21,7 @@ bool openDisplay();
 #define REQUIRE_GL()                                              \
     do {                                                          \
         if (!gltest::openDisplay())                               \
-            GTEST_SKIP() << "no offscreen GL context available";  \
+            PH_SKIP_OR_FAIL("no offscreen GL context available");  \
     } while (0)
 
 struct Pixel {

@@ -6,6 +6,8 @@
 // (../shared/corpus/swf-avm1); the test is skipped when it is absent.
 #include <gtest/gtest.h>
 
+#include "MissingPart.h"
+
 #include "swf/Corpus.h"
 
 #include <cstdlib>
@@ -70,7 +72,7 @@ base_file* folder_opener(const char* path) {
 
 TEST(SwfCorpus, EveryMovieLoadsWithItsManifestHeader) {
   fs::path dir = corpus::directory();
-  if (!fs::exists(dir / "manifest.tsv")) GTEST_SKIP() << "no corpus at " << dir;
+  if (!fs::exists(dir / "manifest.tsv")) PH_SKIP_OR_FAIL("no corpus at " << dir);
   std::map<std::string, manifest_row> manifest = read_manifest(dir / "manifest.tsv");
   register_file_opener_callback(folder_opener);
   register_log_callback(count_log);

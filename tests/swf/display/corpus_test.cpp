@@ -3,6 +3,8 @@
 // Skipped when the corpus is not beside the checkout.
 #include <gtest/gtest.h>
 
+#include "MissingPart.h"
+
 #include "swf/Corpus.h"
 
 #include <algorithm>
@@ -52,7 +54,7 @@ int play_movie(const std::vector<unsigned char>& bytes) {
 }
 
 TEST(Corpus, EveryMoviePlaysSixtyFrames) {
-  if (!corpus::present()) GTEST_SKIP() << "no corpus at " << corpus::directory();
+  if (!corpus::present()) PH_SKIP_OR_FAIL("no corpus at " << corpus::directory());
   std::vector<fs::path> movies;
   for (const auto& entry : fs::directory_iterator(corpus::directory())) {
     fs::path swf = entry.path() / "test.swf";

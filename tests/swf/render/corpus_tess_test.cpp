@@ -4,6 +4,8 @@
 // Skipped when the corpus is not beside the checkout.
 #include <gtest/gtest.h>
 
+#include "MissingPart.h"
+
 #include "null_handler.h"
 #include "swf/Corpus.h"
 
@@ -68,7 +70,7 @@ matrix scaled(float s) {
 }
 
 TEST(CorpusTessellation, EveryShapeAndMorphTessellatesSanely) {
-  if (!corpus::present()) GTEST_SKIP() << "no corpus at " << corpus::directory();
+  if (!corpus::present()) PH_SKIP_OR_FAIL("no corpus at " << corpus::directory());
   counting_handler handler;
   set_render_handler(&handler);
   register_log_callback([](bool, const char*) {});   // loader chatter about unknown tags
