@@ -191,28 +191,31 @@ void sprite_instance::display() {
   call_display_hook();
 }
 
+// A mask covers the depths up to its clip depth. A mask that starts inside
+// another one's range nests: its level is drawn through the open masks, so
+// the characters it covers are clipped by both. Every level pushed here is
+// popped here, whatever the depths, so the stencil stack leaves this clip
+// as it came in.
 void sprite_instance::display_children() {
   array<gc_ptr<character>> children;
   m_display_list.snapshot(&children);
-  bool mask_open = false;
-  int mask_clip_depth = 0;
+  array<int> open_clip_depths;
   for (auto& ch : children) {
     if (!ch->get_visible()) continue;
-    if (mask_open && ch->get_depth() > mask_clip_depth) {
+    while (!open_clip_depths.empty() && ch->get_depth() > open_clip_depths.back()) {
       disable_mask();
-      mask_open = false;
+      open_clip_depths.pop_back();
     }
     if (ch->get_clip_depth() > 0) {
       begin_submit_mask();
       ch->display();
       end_submit_mask();
-      mask_open = true;
-      mask_clip_depth = ch->get_clip_depth();
+      open_clip_depths.push_back(ch->get_clip_depth());
     } else {
       ch->display();
     }
   }
-  if (mask_open) disable_mask();
+  for (int i = 0; i < open_clip_depths.size(); ++i) disable_mask();
 }
 
 }  // namespace swf
