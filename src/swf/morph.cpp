@@ -48,6 +48,35 @@ const shape_character_def* morph2_character_def::get_shape_at(float ratio) {
   return this;
 }
 
+namespace {
+
+// The end outline as one run of edges, each with the pen position it starts
+// from. The end records of a morph carry only moves, so edge k of the end
+// belongs to edge k of the start in record order, however the start splits
+// its outline into paths at style changes.
+struct edge_run {
+  array<edge> edges;
+  array<point> from;   // pen position before each edge
+  point pen;           // pen position after the last edge
+};
+
+edge_run flatten_edges(const array<path>& paths) {
+  edge_run run;
+  for (const path& p : paths) {
+    run.pen = point(p.m_ax, p.m_ay);
+    for (const edge& e : p.m_edges) {
+      run.edges.push_back(e);
+      run.from.push_back(run.pen);
+      run.pen = point(e.m_ax, e.m_ay);
+    }
+  }
+  return run;
+}
+
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+}  // namespace
+
 // Paths take the start path's fill 1 as fill 0 and its fill 0 as fill 1:
 // the interpolated outline is filled on the opposite side of the start
 // shape's assignment.
@@ -69,23 +98,28 @@ void morph2_character_def::build_interpolated(float t) {
     m_line_styles[i].set_lerp(s1.m_line_styles[i], b, t);
   }
 
+  // Edges without a partner in the end outline stay where the start has them.
+  const edge_run end = flatten_edges(s2.m_paths);
+  int k = 0;   // index of the next start edge in record order
   m_paths.resize(s1.m_paths.size());
   for (int i = 0; i < m_paths.size(); ++i) {
     const path& p1 = s1.m_paths[i];
-    const path& p2 = i < s2.m_paths.size() ? s2.m_paths[i] : p1;
     path& out = m_paths[i];
     out.m_fill0 = p1.m_fill1;
     out.m_fill1 = p1.m_fill0;
     out.m_line = p1.m_line;
     out.m_new_shape = p1.m_new_shape;
-    out.m_ax = p1.m_ax + (p2.m_ax - p1.m_ax) * t;
-    out.m_ay = p1.m_ay + (p2.m_ay - p1.m_ay) * t;
+    point start(p1.m_ax, p1.m_ay);
+    if (k < end.edges.size()) start = end.from[k];
+    else if (!end.edges.empty()) start = end.pen;
+    out.m_ax = lerp(p1.m_ax, start.x, t);
+    out.m_ay = lerp(p1.m_ay, start.y, t);
     out.m_edges.resize(p1.m_edges.size());
-    for (int j = 0; j < out.m_edges.size(); ++j) {
+    for (int j = 0; j < out.m_edges.size(); ++j, ++k) {
       const edge& e1 = p1.m_edges[j];
-      const edge& e2 = j < p2.m_edges.size() ? p2.m_edges[j] : e1;
-      out.m_edges[j] = edge(e1.m_cx + (e2.m_cx - e1.m_cx) * t, e1.m_cy + (e2.m_cy - e1.m_cy) * t,
-                            e1.m_ax + (e2.m_ax - e1.m_ax) * t, e1.m_ay + (e2.m_ay - e1.m_ay) * t);
+      const edge& e2 = k < end.edges.size() ? end.edges[k] : e1;
+      out.m_edges[j] = edge(lerp(e1.m_cx, e2.m_cx, t), lerp(e1.m_cy, e2.m_cy, t),
+                            lerp(e1.m_ax, e2.m_ax, t), lerp(e1.m_ay, e2.m_ay, t));
     }
   }
 }
