@@ -66,6 +66,7 @@ void fill_style::read_gradient(swf_stream* in, int tag_type, const matrix& file_
 // Gradient space (-16384..16384 twips) maps onto the gradient bitmap: x over
 // 0..256 for linear gradients, both axes over 0..64 for radial ones.
 void fill_style::set_gradient_matrix(const matrix& file_matrix) {
+  m_file_matrix = file_matrix;
   matrix inverse;
   inverse.set_inverse(file_matrix);
   m_gradient_matrix.set_identity();
@@ -81,13 +82,19 @@ void fill_style::set_gradient_matrix(const matrix& file_matrix) {
 
 void fill_style::set_bitmap(movie_definition_sub* m, int id, const matrix& file_matrix) {
   m_bitmap_character = m ? m->get_bitmap_character(id) : nullptr;
+  set_bitmap_matrix(file_matrix);
+}
+
+// The file matrix maps bitmap pixels into the shape; its inverse takes shape
+// twips back to bitmap pixels. A bitmap imported from the engine's texture
+// atlas moves by its declared (authored) size on top of that.
+void fill_style::set_bitmap_matrix(const matrix& file_matrix) {
+  m_file_matrix = file_matrix;
   m_bitmap_matrix.set_inverse(file_matrix);
   bitmap_info* bi = m_bitmap_character ? m_bitmap_character->get_bitmap_info() : nullptr;
   if (!bi) return;
-  float sx = m_bitmap_matrix.get_x_scale();
-  float sy = m_bitmap_matrix.get_y_scale();
-  if (sx != 0.0f) m_bitmap_matrix.m[0][2] = bi->get_declared_width() - m_bitmap_matrix.m[0][2] / sx;
-  if (sy != 0.0f) m_bitmap_matrix.m[1][2] = bi->get_declared_height() - m_bitmap_matrix.m[1][2] / sy;
+  m_bitmap_matrix.m[0][2] += bi->get_declared_width();
+  m_bitmap_matrix.m[1][2] += bi->get_declared_height();
 }
 
 rgba fill_style::sample_gradient(int ratio) const {
@@ -156,10 +163,12 @@ void fill_style::make_gradient_bitmap(movie_definition_sub* m) {
   if (m) m->add_bitmap_info(m_gradient_bitmap_info.get());
 }
 
+// Matrices are interpolated as the file gives them, in shape space, and only
+// then inverted: interpolating the inverses would squeeze a gradient or a
+// bitmap between the two ends.
 void fill_style::set_lerp(const fill_style& a, const fill_style& b, float t) {
   m_type = a.m_type;
   m_color.set_lerp(a.m_color, b.m_color, t);
-  m_gradient_matrix.set_lerp(a.m_gradient_matrix, b.m_gradient_matrix, t);
   int n = a.m_gradients.size() < b.m_gradients.size() ? a.m_gradients.size() : b.m_gradients.size();
   m_gradients.resize(n);
   for (int i = 0; i < n; ++i) {
@@ -169,7 +178,15 @@ void fill_style::set_lerp(const fill_style& a, const fill_style& b, float t) {
   }
   m_gradient_bitmap_info = nullptr;   // rebuilt on demand for the new colours
   m_bitmap_character = a.m_bitmap_character;
-  m_bitmap_matrix.set_lerp(a.m_bitmap_matrix, b.m_bitmap_matrix, t);
+  matrix file_matrix;
+  file_matrix.set_lerp(a.m_file_matrix, b.m_file_matrix, t);
+  if (is_gradient()) {
+    set_gradient_matrix(file_matrix);
+  } else if (is_bitmap()) {
+    set_bitmap_matrix(file_matrix);
+  } else {
+    m_file_matrix = file_matrix;
+  }
 }
 
 void fill_style::read_morph(swf_stream* in, int tag_type, movie_definition_sub* m, fill_style* start,

@@ -59,12 +59,14 @@ class fill_style : public base_fill_style {
   gc_ptr<bitmap_info> m_gradient_bitmap_info;
   gc_ptr<bitmap_character_def> m_bitmap_character;
   matrix m_bitmap_matrix;
+  matrix m_file_matrix;   // the gradient or bitmap matrix as the file gives it
 
  private:
   void read_gradient(swf_stream* in, int tag_type, const matrix& file_matrix);
   void set_gradient_matrix(const matrix& file_matrix);
   void make_gradient_bitmap(movie_definition_sub* m);
   void set_bitmap(movie_definition_sub* m, int id, const matrix& file_matrix);
+  void set_bitmap_matrix(const matrix& file_matrix);
 };
 
 class base_line_style {
