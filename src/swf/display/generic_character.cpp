@@ -20,12 +20,10 @@ character* generic_character::get_topmost_mouse_entity(float x, float y) {
 void generic_character::display() {
   if (!is_drawable()) return;
   if (m_def) {
-    character* parent = get_parent();
-    float pixel_scale = parent ? parent->get_pixel_scale() : 1.0f;
     // Shapes, morphs and bitmaps draw through the render side; any other
     // definition draws itself (static text draws nothing).
     if (!display_character_def(m_def.get(), get_world_matrix(), get_world_cxform(), m_ratio,
-                               pixel_scale)) {
+                               get_pixel_scale())) {
       m_def->display(this);
     }
   }
@@ -42,7 +40,7 @@ bool generic_character::get_triangles_in_pixels(array<point>* points) {
   auto* shape = dynamic_cast<shape_character_def*>(m_def.get());
   if (!shape) return false;
   array<point> local;
-  if (!shape_mesh_points(*shape, &local)) return false;
+  if (!shape_mesh_points(*shape, m_ratio, &local)) return false;
   matrix world = get_world_matrix();
   for (const point& p : local) {
     point q = world.transform(p);

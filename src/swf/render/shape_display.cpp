@@ -162,10 +162,10 @@ bool display_character_def(character_def* def, const matrix& world, const color_
   return false;
 }
 
-bool shape_mesh_points(shape_character_def& def, array<point>* out) {
-  tesselate::shape_outline outline(&def);
-  const mesh_set* set = find_or_build_mesh_set(def.get_cached_meshes(), &outline, 20.0f);
-  for (const mesh_layer& layer : set->layers()) {
+namespace {
+
+bool first_triangle_list_points(const mesh_set& set, array<point>* out) {
+  for (const mesh_layer& layer : set.layers()) {
     for (const mesh* m : layer.m_meshes) {
       if (!m || m->m_triangle_strip.size() < 2) continue;
       const array<int16_t>& v = m->m_triangle_strip;
@@ -174,6 +174,28 @@ bool shape_mesh_points(shape_character_def& def, array<point>* out) {
     }
   }
   return false;
+}
+
+// A morph keeps one mesh set for drawing; the query must not replace it with
+// a coarser one, so a set that does not fit the query is built just for it.
+bool morph_mesh_points(morph2_character_def& def, float ratio, array<point>* out) {
+  def.get_shape_at(ratio);
+  array<mesh_set*>& kept = def.get_cached_meshes();
+  constexpr float wanted = 20.0f;
+  if (!kept.empty() && kept[0]->get_tolerance() < wanted && kept[0]->get_tolerance() * 3 >= wanted) {
+    return first_triangle_list_points(*kept[0], out);
+  }
+  tesselate::shape_outline outline(&def);
+  std::unique_ptr<mesh_set> set(build_mesh_set(&outline, wanted * 0.75f));
+  return first_triangle_list_points(*set, out);
+}
+
+}  // namespace
+
+bool shape_mesh_points(shape_character_def& def, float ratio, array<point>* out) {
+  if (auto* morph = dynamic_cast<morph2_character_def*>(&def)) return morph_mesh_points(*morph, ratio, out);
+  tesselate::shape_outline outline(&def);
+  return first_triangle_list_points(*find_or_build_mesh_set(def.get_cached_meshes(), &outline, 20.0f), out);
 }
 
 }  // namespace swf

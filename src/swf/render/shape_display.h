@@ -64,7 +64,8 @@ bool display_character_def(character_def* def, const matrix& world, const color_
 
 // The points of the first non-empty triangle list of the shape's mesh set
 // for tolerance 20, each coordinate divided by 20. False when the set has no
-// triangles.
-bool shape_mesh_points(shape_character_def& def, array<point>* out);
+// triangles. A morph answers for its shape at ratio and keeps the one mesh
+// set it draws with.
+bool shape_mesh_points(shape_character_def& def, float ratio, array<point>* out);
 
 }  // namespace swf

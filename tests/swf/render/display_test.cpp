@@ -192,7 +192,7 @@ TEST_F(ShapeDisplay, MeshPointsComeFromTheFirstTriangleList) {
   auto* def = static_cast<shape_character_def*>(load(m, 1));
   ASSERT_NE(def, nullptr);
   array<point> pts;
-  ASSERT_TRUE(shape_mesh_points(*def, &pts));
+  ASSERT_TRUE(shape_mesh_points(*def, 0, &pts));
   ASSERT_GT(pts.size(), 0);
   EXPECT_EQ(pts.size() % 3, 0);
   for (const point& p : pts) EXPECT_LE(p.x, 150.0f);   // the red shape (style 1) only, in pixels
