@@ -60,31 +60,40 @@ bool movie_def_impl::read_header(base_file* in, int* end_position, base_file** s
   return true;
 }
 
-void movie_def_impl::read(base_file* in) {
+void movie_def_impl::read_frame_values(swf_stream* str) {
+  m_frame_size.read(str);
+  m_frame_rate = str->read_u16() / 256.0f;
+  m_frame_count = str->read_u16();
+  if (m_frame_count < 1) m_frame_count = 1;
+  SWF_TRACE_PARSE("xmin = %g, ymin = %g, xmax = %g, ymax = %g\n", m_frame_size.x_min / 20.0,
+                  m_frame_size.y_min / 20.0, m_frame_size.x_max / 20.0, m_frame_size.y_max / 20.0);
+  SWF_TRACE_PARSE("frame rate = %f, frames = %d\n", m_frame_rate, m_frame_count);
+}
+
+bool movie_def_impl::read(base_file* in, bool header_only) {
   int end = 0;
   base_file* stream = nullptr;
   if (!read_header(in, &end, &stream)) {
     delete in;
-    return;
+    return false;
   }
+  bool ok = true;
   {
     swf_stream str(stream);
     str.set_limit(end);
-    m_frame_size.read(&str);
-    m_frame_rate = str.read_u16() / 256.0f;
-    m_frame_count = str.read_u16();
-    if (m_frame_count < 1) m_frame_count = 1;
-    m_playlist.resize(m_frame_count);
-    m_init_action_list.resize(m_frame_count);
-    SWF_TRACE_PARSE("xmin = %g, ymin = %g, xmax = %g, ymax = %g\n", m_frame_size.x_min / 20.0,
-                    m_frame_size.y_min / 20.0, m_frame_size.x_max / 20.0, m_frame_size.y_max / 20.0);
-    SWF_TRACE_PARSE("frame rate = %f, frames = %d\n", m_frame_rate, m_frame_count);
-    m_loaded_bytes = read_tag_loop(&str, this, end, false);
+    read_frame_values(&str);
+    ok = !str.overrun();
+    if (!header_only) {
+      m_playlist.resize(m_frame_count);
+      m_init_action_list.resize(m_frame_count);
+      m_loaded_bytes = read_tag_loop(&str, this, end, false);
+    }
   }
   delete m_jpeg_tables;
   m_jpeg_tables = nullptr;
   if (stream != in) delete stream;
   delete in;
+  return ok;
 }
 
 float movie_def_impl::get_width_pixels() const { return float(int(m_frame_size.width() / 20.0f + 0.5f)); }

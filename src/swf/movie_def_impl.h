@@ -22,8 +22,10 @@ class movie_def_impl : public movie_definition_sub {
   movie_def_impl();
   ~movie_def_impl() override;
 
-  // Reads the whole file and deletes the stream afterwards.
-  void read(base_file* in);
+  // Reads the whole file (or, with header_only, just the header: version,
+  // frame rectangle, rate and count) and deletes the stream afterwards.
+  // False when the file is no SWF movie or ends inside its header.
+  bool read(base_file* in, bool header_only = false);
   void set_url(const char* url) { m_url = url; }
   const base_string& get_url() const { return m_url; }
   void set_workdir(const char* dir) { m_workdir = dir ? dir : ""; }
@@ -92,6 +94,7 @@ class movie_def_impl : public movie_definition_sub {
 
  private:
   bool read_header(base_file* in, int* end_position, base_file** stream);
+  void read_frame_values(swf_stream* str);
   void delete_frame_tags();
 
   bool m_has_metadata = false;

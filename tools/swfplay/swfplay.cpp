@@ -1,26 +1,46 @@
-// The headless play loop of swfplay, shared with the corpus test.
+// The headless play loop of swfplay, shared with the tests.
 #include "swfplay/swfplay.h"
 
-#include <cstdio>
+#include <SDL.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "config/CVar.h"
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
 #include "render/GL.h"
-#include "render/Texture.h"
 #include "swf/base/base_file.h"
-#include "swf/bitmap_info.h"
 #include "swf/display/root.h"
-#include "swf/image.h"
+#include "swf/execute_tags.h"
 #include "swf/movie_def_impl.h"
 #include "swf/render/engine_texture_bridge.h"
 #include "swf/render/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
 #include "swf/vm/player.h"
 
+namespace swfplay {
+
 namespace {
 
-void draw_frame(swf::root* r, swf::render_handler* rh, const swf::movie_def_impl* def) {
-  const swf::rgba& bg = r->get_background_color();
+swf::base_file* memory_file(const std::vector<unsigned char>& bytes) {
+  return new swf::base_file(swf::base_file::memory_buffer, int(bytes.size()), bytes.data());
+}
+
+// Authoring tools show a movie that sets no background colour on white.
+bool sets_background(const swf::movie_def_impl& def) {
+  for (int f = 0; f < def.get_frame_count(); ++f) {
+    if (const swf::frame_tags* tags = def.get_playlist(f))
+      for (swf::execute_tag* tag : *tags)
+        if (dynamic_cast<swf::set_background_color*>(tag)) return true;
+  }
+  return false;
+}
+
+void draw_frame(swf::root* r, swf::render_handler* rh, const swf::movie_def_impl* def, bool white) {
+  const swf::rgba bg = white ? swf::rgba(255, 255, 255, 255) : r->get_background_color();
+  render::applyViewport(false);
   glClearColor(bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   const swf::rect& f = def->get_frame_rect();
@@ -29,9 +49,43 @@ void draw_frame(swf::root* r, swf::render_handler* rh, const swf::movie_def_impl
   rh->end_display();
 }
 
+void set_int_cvar(const char* name, int value) {
+  CVar* var = findCVar(name);
+  if (!var) var = declareCVar(name, CVAR_INT, "0", 1, "");
+  setFromText(*var, std::to_string(value).c_str());
+}
+
 }  // namespace
 
-int play_movie(const std::vector<unsigned char>& bytes, int frames, const char* png) {
+stage read_stage(const std::vector<unsigned char>& bytes) {
+  stage st;
+  swf::gc_ptr<swf::movie_def_impl> def = new swf::movie_def_impl;
+  st.ok = def->read(memory_file(bytes), true);
+  if (!st.ok) return st;
+  st.width = int(def->get_width_pixels());
+  st.height = int(def->get_height_pixels());
+  st.frame_rate = def->get_frame_rate();
+  st.frame_count = def->get_frame_count();
+  return st;
+}
+
+void picture_size(const stage& st, float scale, int* width, int* height) {
+  auto side = [scale](int pixels) {
+    double v = std::round(double(pixels) * double(scale));
+    if (!(v >= 1)) return 1;
+    return v > k_max_side ? k_max_side : int(v);
+  };
+  *width = side(st.width);
+  *height = side(st.height);
+}
+
+void use_logical_size(int width, int height) {
+  set_int_cvar("d_windowWidth", width);
+  set_int_cvar("d_windowHeight", height);
+  if (SDL_Window* window = render::displayState().window) SDL_SetWindowSize(window, width, height);
+}
+
+int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
   swf::render_handler* rh = swf::create_render_handler_ogl();
   rh->initialize();
   rh->set_antialiasing(true);
@@ -45,16 +99,17 @@ int play_movie(const std::vector<unsigned char>& bytes, int frames, const char* 
   {
     swf::gc_ptr<swf::player> p = new swf::player;
     swf::gc_ptr<swf::movie_def_impl> def = new swf::movie_def_impl;
-    def->read(new swf::base_file(swf::base_file::memory_buffer, int(bytes.size()), bytes.data()));
+    def->read(memory_file(bytes));
+    const bool white = !sets_background(*def);
     swf::gc_ptr<swf::root> r = new swf::root(p.get(), def.get());
     const float rate = def->get_frame_rate() > 0 ? def->get_frame_rate() : 30.0f;
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < o.frames; ++i) {
       r->advance(1.0f / rate);
-      draw_frame(r.get(), rh, def.get());
+      draw_frame(r.get(), rh, def.get(), white);
     }
-    if (frames == 0) draw_frame(r.get(), rh, def.get());
-    if (png && !render::saveScreenshotPng(png)) {
-      std::fprintf(stderr, "swfplay: cannot write %s\n", png);
+    if (o.frames == 0) draw_frame(r.get(), rh, def.get(), white);
+    if (o.png && !render::saveScreenshotPng(o.png)) {
+      std::fprintf(stderr, "swfplay: cannot write %s\n", o.png);
       status = 1;
     }
   }
@@ -65,3 +120,4 @@ int play_movie(const std::vector<unsigned char>& bytes, int frames, const char* 
   return status;
 }
 
+}  // namespace swfplay
