@@ -5,6 +5,9 @@
 #include "stage.h"
 #include "swf/display/button_character_instance.h"
 #include "swf/display/render_calls.h"
+#include "swf/mesh_set.h"
+#include "swf/morph.h"
+#include "swf/render/null_handler.h"
 
 namespace swf::test {
 namespace {
@@ -310,6 +313,68 @@ TEST(Display, ClipDepthMasksTheDepthsItCovers) {
   s.the_root->display();
   set_mask_renderer(nullptr);
   EXPECT_EQ(g_draw_log, (std::vector<std::string>{"begin", "m", "end", "c2", "c3", "disable", "c4"}));
+}
+
+// A mask starting inside another mask's range nests inside it; each level
+// is closed once, and a character above both ranges draws unmasked.
+TEST(Display, OverlappingMasksCloseEveryLevelTheyOpen) {
+  Movie m;
+  define_square(m, 1);
+  Place a = named(1, 1, "a");
+  a.clipDepth = 10;
+  Place b = named(1, 5, "b");
+  b.clipDepth = 8;
+  m.place(a).place(b).place(named(1, 6, "in")).place(named(1, 9, "a_only")).place(named(1, 20, "top"));
+  m.showFrame();
+  stage s(m);
+  for (const char* name : {"a", "b", "in", "a_only", "top"}) {
+    s.child(name)->set_display_hook(note_display, const_cast<char*>(name));
+  }
+  recording_masks masks;
+  set_mask_renderer(&masks);
+  g_draw_log.clear();
+  s.the_root->display();
+  set_mask_renderer(nullptr);
+  EXPECT_EQ(g_draw_log, (std::vector<std::string>{"begin", "a", "end", "begin", "b", "end", "in", "disable",
+                                                  "a_only", "disable", "top"}));
+}
+
+// A morph instance tessellates for its own pixel scale (1), not for the
+// scale of the clip it sits in, and asking it for its triangles in pixels
+// leaves the one mesh set it draws with alone.
+TEST(Display, MorphKeepsItsOwnToleranceAndItsMeshSet) {
+  swfbuild::MorphShape ms;
+  int f = ms.addFill({swfbuild::FillStyle::solid({255, 0, 0}), swfbuild::FillStyle::solid({0, 0, 255})});
+  ms.start().fill0(f).rectangle(0, 0, px(100), px(100));
+  ms.end().rectangle(px(50), 0, px(100), px(100));
+  Movie m;
+  m.defineMorphShape(1, ms);
+  Place p = named(1, 1, "morph");
+  p.ratio = 0;
+  m.place(p).showFrame();
+  stage s(m);
+  s.the_root->set_display_viewport(0, 0, 1100, 800);   // twice the 550 x 400 stage
+  auto* def = dynamic_cast<morph2_character_def*>(s.def->get_character_def(1));
+  ASSERT_NE(def, nullptr);
+  null_handler handler;
+  set_render_handler(&handler);
+  s.the_root->display();
+  ASSERT_EQ(def->get_cached_meshes().size(), 1);
+  EXPECT_FLOAT_EQ(def->get_cached_meshes()[0]->get_tolerance(), 15);
+  s.child("morph")->set_matrix([] {
+    matrix big;
+    big.m[0][0] = big.m[1][1] = 10;
+    return big;
+  }());
+  s.the_root->display();
+  const mesh_set* fine = def->get_cached_meshes()[0];
+  EXPECT_FLOAT_EQ(fine->get_tolerance(), 15);   // same ratio: the kept set stays
+  array<point> points;
+  EXPECT_TRUE(s.child("morph")->get_triangles_in_pixels(&points));
+  EXPECT_GT(points.size(), 0);
+  ASSERT_EQ(def->get_cached_meshes().size(), 1);
+  EXPECT_EQ(def->get_cached_meshes()[0], fine);
+  set_render_handler(nullptr);
 }
 
 TEST(Display, MaskSetOnAClipWrapsItsChildren) {

@@ -3,6 +3,8 @@
 #include "movie_fixture.h"
 #include "swf/bitmap_character.h"
 #include "swf/execute_tags.h"
+#include "swf/shape.h"
+#include "swf/styles.h"
 #include "swf/sound_registry.h"
 
 namespace swf::test {
@@ -41,6 +43,33 @@ TEST_F(AssetsTest, ImportAssets2FindsAtlasEntriesWithTheirDeclaredSize) {
   ASSERT_NE(ch, nullptr);
   EXPECT_EQ(static_cast<recorded_bitmap*>(ch->get_bitmap_info())->m_texture_name, "button.png");
   EXPECT_FLOAT_EQ(ch->get_bitmap_info()->get_declared_width(), 64);
+}
+
+// A bitmap fill's matrix takes shape twips to bitmap pixels: the inverse of
+// the file's matrix, moved by the declared size of an atlas texture.
+TEST_F(AssetsTest, BitmapFillMatrixIsTheInverseMovedByTheDeclaredSize) {
+  m_bridge.m_atlas["button.png"] = {64, 32};
+  struct {
+    const char* name;
+    bool atlas;
+    float tx, ty;
+  } cases[] = {{"plain.swf", false, -10, -5}, {"declared.swf", true, 54, 27}};
+  for (const auto& c : cases) {
+    Movie movie;
+    if (c.atlas) movie.importAssets2("menu_textures", {{12, "button"}});
+    else movie.defineBitsLossless2(12, LosslessImage::fromRgba(1, 1, {255, 255, 255, 255}, true));
+    Shape s;
+    Matrix fm = Matrix::scale(20, 20).then(Matrix::translate(px(10), px(5)));
+    s.fill0(s.addFill(FillStyle::bitmap(12, fm, true))).rectangle(0, 0, px(40), px(40));
+    movie.defineShape(1, s, 3).showFrame();
+    gc_ptr<movie_def_impl> m = load(movie, c.name);
+    auto* shape = dynamic_cast<shape_character_def*>(m->get_character_def(1));
+    ASSERT_NE(shape, nullptr) << c.name;
+    const matrix& bm = shape->get_fill_styles()[0].m_bitmap_matrix;
+    EXPECT_FLOAT_EQ(bm.m[0][0], 1.0f / 20) << c.name;
+    EXPECT_FLOAT_EQ(bm.m[0][2], c.tx) << c.name;
+    EXPECT_FLOAT_EQ(bm.m[1][2], c.ty) << c.name;
+  }
 }
 
 TEST_F(AssetsTest, ImportAssets2OfASoundAndStartSound) {
