@@ -5,6 +5,8 @@
 // (interpolated colours within 40).
 #include <gtest/gtest.h>
 
+#include "MissingPart.h"
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -66,7 +68,7 @@ color_transform identity_cx() { return color_transform(); }
 class SwfRenderGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gltest::openDisplay()) GTEST_SKIP() << "no offscreen GL context available";
+    if (!gltest::openDisplay()) PH_SKIP_OR_FAIL("no offscreen GL context available");
     m_handler.reset(static_cast<render_handler_ogl*>(create_render_handler_ogl()));
     set_render_handler(m_handler.get());
     register_file_opener_callback(memory_opener);
