@@ -24,7 +24,11 @@ int  listenerCount();
 // Every listener in chain order; stops when a listener changes the number
 // of listeners (those after it do not see this event).
 void dispatch(const SDL_Event& event);
-// Polls and dispatches pending events (see InputHub.cpp for the rules).
+// Polls pending events: a quit request calls on_app_quit(), or without it
+// sets the root's QUIT flag; window, key and text events are dispatched;
+// pointer events are dropped while the mouse is locked, otherwise mapped to
+// the logical screen, dispatched and then recorded in lastMouseButtons.
+// Returns after kPointerEventsPerUpdate dispatched pointer events.
 void update();
 
 uint8_t lastMouseButtons();   // button state of the last dispatched pointer event
