@@ -1,33 +1,22 @@
 // The real engine on a virtual X server: xdotool moves, clicks and types,
 // and the test game writes down what its listeners and on_key were told.
+// Without xvfb-run, xdotool or a GL window the test skips itself, and fails
+// under continuous integration.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "MissingPart.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// A missing X server, xdotool or GL skips the test on a developer's machine
-// and fails it under continuous integration.
-bool mustRun() {
-    const char* ci = std::getenv("CI");
-    return ci && std::strcmp(ci, "true") == 0;
-}
-#define SKIP_OR_FAIL(message)                                   \
-    do {                                                        \
-        if (mustRun())                                          \
-            GTEST_FAIL() << "missing under CI: " << message;    \
-        else                                                    \
-            GTEST_SKIP() << message;                            \
-    } while (0)
 
 const char* kGame = R"lua(
 set_window_title("playhead input test")
@@ -82,7 +71,7 @@ std::string readAll(const fs::path& path) {
 
 TEST(XServerEndToEnd, ListenersSeeRealMouseAndKeyboard) {
     if (system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xauth >/dev/null") != 0)
-        SKIP_OR_FAIL("xvfb-run, xauth or xdotool is not installed");
+        PH_SKIP_OR_FAIL("xvfb-run, xauth or xdotool is not installed");
     const fs::path game = fs::temp_directory_path() / ("ph_input_e2e_" + std::to_string(getpid()));
     fs::remove_all(game);
     fs::create_directories(game);
@@ -96,7 +85,7 @@ TEST(XServerEndToEnd, ListenersSeeRealMouseAndKeyboard) {
     const std::string diagnostics = readAll(game / "xvfb.out") + readAll(game / "engine.out");
     fs::remove_all(game);
     if (driver.empty() || driver == "no window\n")
-        SKIP_OR_FAIL("no X server or no GL window: " << status << " " << diagnostics);
+        PH_SKIP_OR_FAIL("no X server or no GL window: " << status << " " << diagnostics);
 
     EXPECT_EQ(driver, "exit 0\n") << diagnostics;
     // Ctrl+A runs its hot key and does not reach on_key; F2 does both.
