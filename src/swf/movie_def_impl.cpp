@@ -83,6 +83,7 @@ bool movie_def_impl::read(base_file* in, bool header_only) {
     str.set_limit(end);
     read_frame_values(&str);
     ok = !str.overrun();
+    m_has_header = ok;
     if (!header_only) {
       m_playlist.resize(m_frame_count);
       m_init_action_list.resize(m_frame_count);

@@ -26,6 +26,9 @@ class movie_def_impl : public movie_definition_sub {
   // frame rectangle, rate and count) and deletes the stream afterwards.
   // False when the file is no SWF movie or ends inside its header.
   bool read(base_file* in, bool header_only = false);
+  // Whether read found a whole SWF header (a definition without one stays
+  // empty).
+  bool has_header() const { return m_has_header; }
   void set_url(const char* url) { m_url = url; }
   const base_string& get_url() const { return m_url; }
   void set_workdir(const char* dir) { m_workdir = dir ? dir : ""; }
@@ -97,6 +100,7 @@ class movie_def_impl : public movie_definition_sub {
   void read_frame_values(swf_stream* str);
   void delete_frame_tags();
 
+  bool m_has_header = false;
   bool m_has_metadata = false;
   bool m_is_as3 = false;
   bool m_has_metadata_copy = false;

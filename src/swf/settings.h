@@ -4,6 +4,7 @@
 namespace swf {
 
 class base_file;
+class character;
 
 // Trace switches: parse tracing logs every tag as it is read, action
 // tracing lists action blocks.
@@ -26,6 +27,12 @@ bool get_use_cache_files();
 using sound_play_callback = void (*)(const char* name);
 void register_sound_play_callback(sound_play_callback fn);
 sound_play_callback get_sound_play_callback();
+
+// FSCommand requests of GetURL ("FSCommand:" URLs): the clip that asked,
+// the command and its arguments. The engine registers none.
+using fscommand_callback = void (*)(character* movie, const char* command, const char* args);
+void register_fscommand_callback(fscommand_callback fn);
+fscommand_callback get_fscommand_callback();
 
 }  // namespace swf
 

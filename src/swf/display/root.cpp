@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "swf/base/base_random.h"
+#include "swf/base/engine_mutex.h"
 #include "swf/display/sprite_instance.h"
+#include "swf/movie_def_impl.h"
 #include "swf/movie_definition.h"
+#include "swf/render/render_handler.h"
 
 namespace swf {
 
@@ -109,6 +112,19 @@ void root::goto_frame(int frame) {
 int root::get_current_frame() const { return m_movie ? m_movie->get_current_frame() : 0; }
 int root::get_frame_count() const { return m_def ? m_def->get_frame_count() : 0; }
 
+void root::begin_display() {
+  render_handler* rh = get_render_handler();
+  if (!rh) return;
+  movie_def_impl* movie = m_def ? m_def->get_movie() : nullptr;
+  rect frame = movie ? movie->get_frame_rect() : rect();
+  rh->begin_display(m_background_color, m_viewport_x0, m_viewport_y0, m_viewport_width, m_viewport_height,
+                    frame.x_min, frame.x_max, frame.y_min, frame.y_max);
+}
+
+void root::end_display() {
+  if (render_handler* rh = get_render_handler()) rh->end_display();
+}
+
 void root::display() {
   if (m_movie && m_movie->get_visible()) m_movie->display();
 }
@@ -133,6 +149,7 @@ void root::apply_flash_vars() {
 
 void root::advance(float delta_seconds) {
   if (!m_movie) return;
+  Kest::ScopedLock lock(swf_engine_mutex());
   gc_ptr<root> hold(this);
   gc_ptr<sprite_instance> movie = m_movie;
   m_mouse_button_state.m_topmost_entity =

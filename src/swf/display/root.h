@@ -51,7 +51,11 @@ class root : public ref_counted {
   void advance(float delta_seconds);
   void notify_mouse_state(int x, int y, int buttons, int last_buttons);
   void get_mouse_state(int* x, int* y, int* buttons) const;
+  // The render handler's begin-display with the background colour, the
+  // viewport and the movie's frame rectangle; end_display closes it.
+  void begin_display();
   void display();
+  void end_display();
 
   void  set_display_viewport(int x0, int y0, int w, int h);
   float get_pixel_scale() const { return m_pixel_scale; }

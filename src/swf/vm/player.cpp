@@ -1,17 +1,30 @@
 #include "swf/vm/player.h"
 
 #include "swf/base/array.h"
+#include "swf/base/base_random.h"
+#include "swf/base/base_timer.h"
+#include "swf/base/engine_mutex.h"
 #include "swf/vm/as_object.h"
 
 namespace swf {
 
 bool player::s_verbose_action = false;
+int player::s_player_count = 0;
 
-player::player() { m_global = new as_object(this); }
+// Each player starts the shared random sequence at a place of its own.
+player::player() : m_start_time_ms(get_ticks()) {
+  m_global = new as_object(this);
+  ++s_player_count;
+  const int skip = int(get_systime() % 256);
+  for (int i = 0; i < skip; ++i) next_random();
+}
 
 player::~player() {
+  Kest::ScopedLock lock(swf_engine_mutex());
+  m_current_root = nullptr;
   clear_heap();
   m_global = nullptr;
+  --s_player_count;
 }
 
 void player::add_to_heap(as_object* obj) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "swf/base/array.h"
+#include "swf/base/base_string.h"
 #include "swf/base/hash.h"
 #include "swf/base/ref_counted.h"
 
@@ -49,6 +50,24 @@ class player : public ref_counted {
   static bool get_verbose_action() { return s_verbose_action; }
   static void set_verbose_action(bool on) { s_verbose_action = on; }
 
+  // The directory prefix tried for imported movies.
+  void set_workdir(const char* dir) { m_workdir = dir ? dir : ""; }
+  const base_string& get_workdir() const { return m_workdir; }
+  // name=value pairs (comma-separated) that every movie loaded from now on
+  // gets as string members of its root clip before its first frame.
+  void set_flash_vars(const char* vars) { m_flash_vars = vars ? vars : ""; }
+  const base_string& get_flash_vars() const { return m_flash_vars; }
+  // Stored for the engine; the player always runs on the caller's thread.
+  void set_separate_thread(bool on) { m_separate_thread = on; }
+  bool use_separate_thread() const { return m_separate_thread; }
+  uint64_t get_start_time_ms() const { return m_start_time_ms; }
+
+  // The current root (a swf::root, kept weakly; see swf/display/player_front.h).
+  void set_current_root(ref_counted* r) { m_current_root = r; }
+  ref_counted* get_current_root() const { return m_current_root.get(); }
+
+  static int get_player_count() { return s_player_count; }
+
  private:
   // The heap holds a reference to each object. Whether an object was
   // reached in the current pass is kept on the object itself (its mark
@@ -58,7 +77,13 @@ class player : public ref_counted {
   array<weak_ptr<as_object>> m_root_objects;
   gc_ptr<as_object>      m_global;
   bool                   m_force_realtime_framerate = false;
+  uint64_t               m_start_time_ms = 0;
+  weak_ptr<ref_counted>  m_current_root;
+  base_string            m_workdir;
+  base_string            m_flash_vars;
+  bool                   m_separate_thread = true;
   static bool            s_verbose_action;
+  static int             s_player_count;
 };
 
 }  // namespace swf
