@@ -20,6 +20,9 @@ void     localClock(int& hours, int& minutes, int& seconds);
 
 // --- process ------------------------------------------------------------
 void declareDpiAware();                 // nothing to do where the host scales for us
+// Gives memory the process no longer uses back to the system, after a big
+// load or unload (a movie layer made or destroyed).
+void trimWorkingSet();
 
 enum class InstanceLock { Created, AlreadyHeld, Failed };
 // A system-wide named lock that dies with the process. Released at exit

@@ -13,6 +13,9 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace platform {
 
@@ -74,6 +77,12 @@ void localClock(int& hours, int& minutes, int& seconds) {
 }
 
 void declareDpiAware() {}
+
+void trimWorkingSet() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 InstanceLock acquireInstanceLock(const std::string& name) {
     const char* dir = getenv("XDG_RUNTIME_DIR");
