@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "input/InputHub.h"
 #include "layers/LayerManager.h"
+#include "layers/RenderLayerSWF.h"
 #include "main/RootCVars.h"
 #include "platform/Host.h"
 #include "render/Display.h"
@@ -17,6 +18,7 @@
 #include "swf/base/log.h"
 #include "swf/render/render_handler.h"
 #include "swf/render/engine_texture_bridge.h"
+#include "swf/render/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
 #include "swf/settings.h"
 #include "swf/vm/player.h"
@@ -58,6 +60,7 @@ swf::base_file* openSwfFile(const char* name) {
 void dropSwfMessage(bool, const char*) {}
 
 swf::engine_texture_bridge textureBridge;
+swf::handler_mask_renderer maskRenderer;   // clip-depth masks as stencil levels
 
 }  // namespace
 
@@ -118,6 +121,8 @@ void Root::startSwfRendering() {
     m_renderHandler = swf::create_render_handler_ogl();
     swf::set_render_handler(m_renderHandler);
     swf::set_texture_bridge(&textureBridge);
+    swf::set_mask_renderer(&maskRenderer);
+    RenderLayerSWF::setPlayer(m_player);
 }
 
 bool Root::singleInstanceCheck() {
@@ -194,7 +199,9 @@ void Root::onShutdown() {
         script::shutdown();
     m_scriptHostStarted = false;
     swf::set_texture_bridge(nullptr);
+    swf::set_mask_renderer(nullptr);
     swf::set_render_handler(nullptr);
+    RenderLayerSWF::setPlayer(nullptr);
     delete m_renderHandler;
     m_renderHandler = nullptr;
     if (m_player)
