@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "SwfLayerFixture.h"
 #include "input/InputHub.h"
@@ -133,6 +134,43 @@ TEST_F(SwfLayer, TopmostEntityIsTheCharacterUnderThePointer) {
     layer.onEvent(e);
     layer.update(0);
     EXPECT_EQ(layer.getTopmostEntity(), nullptr);
+}
+
+std::vector<int> g_hookEvents;
+int recordHook(swf::character*, const swf::event_id& id) {
+    g_hookEvents.push_back(id.id);
+    return 0;
+}
+
+// Platform events polled by the input hub reach the movie: the character
+// under the pointer becomes the topmost entity and gets roll over and press.
+TEST_F(SwfLayer, PointerEventsFromTheHubReachTheMovie) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    input::resetState();
+    RenderLayerSWF layer("menu");
+    ASSERT_TRUE(layer.init());
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 120, e.motion.y = 80;
+    SDL_PushEvent(&e);
+    input::update();
+    layer.update(0);
+    swf::character* hit = layer.getTopmostEntity();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->get_parent(), child(layer, "button"));
+    hit->set_event_hook(recordHook);
+    g_hookEvents.clear();
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 120, e.button.y = 80;
+    SDL_PushEvent(&e);
+    input::update();
+    layer.update(0);
+    EXPECT_EQ(g_hookEvents, std::vector<int>{swf::event_id::PRESS});
+    SDL_Quit();
 }
 
 TEST_F(SwfLayer, ScriptsDriveClipsThroughSwfCharacter) {
