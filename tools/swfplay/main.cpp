@@ -1,12 +1,12 @@
 // swfplay: plays an SWF movie headless through the engine's player and
 // OpenGL renderer and writes the shown frame as a PNG of the movie's stage.
 // The window is an offscreen one (SDL's offscreen driver unless
-// SDL_VIDEODRIVER says otherwise).
+// SDL_VIDEODRIVER says otherwise). The movie's log is silent unless --trace
+// asks for it on stdout; --click and --move drive the pointer.
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,12 +14,14 @@
 
 #include "render/Display.h"
 #include "swf/base/log.h"
+#include "swfplay/command_line.h"
 #include "swfplay/swfplay.h"
 
 namespace {
 
 const char k_usage[] =
-    "usage: swfplay FILE.swf [--frames N] [--png OUT.png] [--scale F]\n"
+    "usage: swfplay FILE.swf [--frames N] [--png OUT.png] [--scale F] [--trace]\n"
+    "               [--click X,Y@FRAME]... [--move X,Y@FRAME]...\n"
     "\n"
     "Plays an SWF movie headless and writes the shown frame as a PNG.\n"
     "\n"
@@ -28,54 +30,24 @@ const char k_usage[] =
     "  --png OUT.png  write the shown frame: the movie's stage at its own size,\n"
     "                 on the movie's background colour, or white when it sets none\n"
     "  --scale F      enlarge (or shrink) the picture by F (default 1)\n"
+    "  --trace        print the movie's log and trace output on stdout\n"
+    "  --click X,Y@FRAME\n"
+    "                 press the left button at stage pixel X,Y before advance\n"
+    "                 FRAME (from 1) and release it before the next one\n"
+    "  --move X,Y@FRAME\n"
+    "                 move the pointer to stage pixel X,Y, buttons up, before\n"
+    "                 advance FRAME; --click and --move may be given many times\n"
     "  --help         this text\n"
     "\n"
     "Exit code: 0 when the movie played (and the PNG was written), 1 when the\n"
     "file is missing or no SWF movie or the PNG cannot be written, 2 for a bad\n"
     "command line.\n";
 
-struct arguments {
-  const char* movie = nullptr;
-  swfplay::options play;
-  float scale = 1.0f;
-  bool help = false;
-};
-
-bool parse_number(const char* text, double* out) {
-  char* end = nullptr;
-  *out = std::strtod(text, &end);
-  return end != text && *end == '\0';
-}
-
-bool parse(int argc, char** argv, arguments* a) {
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    double n = 0;
-    if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
-      a->help = true;
-    } else if (!std::strcmp(arg, "--frames") && has_value) {
-      if (!parse_number(argv[++i], &n) || n < 0 || n > 1e7 || n != int(n)) return false;
-      a->play.frames = int(n);
-    } else if (!std::strcmp(arg, "--png") && has_value) {
-      a->play.png = argv[++i];
-    } else if (!std::strcmp(arg, "--scale") && has_value) {
-      if (!parse_number(argv[++i], &n) || !(n > 0) || n > 64) return false;
-      a->scale = float(n);
-    } else if (arg[0] != '-' && !a->movie) {
-      a->movie = arg;
-    } else {
-      return false;
-    }
-  }
-  return a->help || a->movie;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  arguments a;
-  if (!parse(argc, argv, &a)) {
+  swfplay::arguments a;
+  if (!swfplay::parse_arguments(argc, argv, &a)) {
     std::fputs(k_usage, stderr);
     return 2;
   }
@@ -89,7 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-  swf::register_log_callback(nullptr);
+  swf::register_log_callback(a.trace ? swfplay::print_log : nullptr);
   const swfplay::stage st = swfplay::read_stage(bytes);
   if (!st.ok) {
     std::fprintf(stderr, "swfplay: %s is not an SWF movie\n", a.movie);

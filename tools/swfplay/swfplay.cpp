@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "config/CVar.h"
@@ -79,6 +80,36 @@ void picture_size(const stage& st, float scale, int* width, int* height) {
   *height = side(st.height);
 }
 
+bool pointer_before(const std::vector<pointer_event>& events, int frame, pointer* p) {
+  bool changed = false;
+  if (p->buttons) {   // only a click presses, for one advance
+    p->buttons = 0;
+    changed = true;
+  }
+  for (const pointer_event& e : events) {
+    if (e.frame != frame) continue;
+    p->x = e.x;
+    p->y = e.y;
+    p->buttons = e.kind == pointer_event::click ? 1 : 0;
+    changed = true;
+  }
+  return changed;
+}
+
+int stage_to_movie(int pixel, float far_edge_twips, int stage_pixels) {
+  if (stage_pixels <= 0) return pixel;
+  const double v = std::round(double(pixel) * far_edge_twips / 20.0 / stage_pixels);
+  constexpr double limit = 1e9;   // far outside any stage, still an int
+  return int(v < -limit ? -limit : v > limit ? limit : v);
+}
+
+void print_log(bool, const char* text) {
+  const size_t n = std::strlen(text);
+  std::fputs(text, stdout);
+  if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 void use_logical_size(int width, int height) {
   set_int_cvar("d_windowWidth", width);
   set_int_cvar("d_windowHeight", height);
@@ -103,7 +134,16 @@ int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
     const bool white = !sets_background(*def);
     swf::gc_ptr<swf::root> r = new swf::root(p.get(), def.get());
     const float rate = def->get_frame_rate() > 0 ? def->get_frame_rate() : 30.0f;
+    const swf::rect& frame = def->get_frame_rect();
+    const int stage_w = int(def->get_width_pixels()), stage_h = int(def->get_height_pixels());
+    pointer told;   // what the root was told last
     for (int i = 0; i < o.frames; ++i) {
+      pointer now = told;
+      if (pointer_before(o.pointer_events, i + 1, &now)) {
+        r->notify_mouse_state(stage_to_movie(now.x, frame.x_max, stage_w),
+                              stage_to_movie(now.y, frame.y_max, stage_h), now.buttons, told.buttons);
+        told = now;
+      }
       r->advance(1.0f / rate);
       draw_frame(r.get(), rh, def.get(), white);
     }

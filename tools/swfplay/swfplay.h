@@ -34,16 +34,53 @@ void picture_size(const stage& st, float scale, int* width, int* height);
 // width x height pixels.
 void use_logical_size(int width, int height);
 
+// A pointer event the movie gets before an advance. A move puts the pointer
+// at (x, y) with the buttons up; a click presses the left button there, and
+// the press is released before the next advance.
+struct pointer_event {
+  enum kind_t { move, click };
+  kind_t kind = move;
+  int x = 0, y = 0;              // stage pixels from the stage's top-left corner
+  int frame = 1;                 // the advance it comes before, from 1
+};
+
+// Where the pointer is and which buttons are down (1: the left one).
+struct pointer {
+  int x = 0, y = 0;              // stage pixels
+  int buttons = 0;
+};
+
+// The pointer the movie is told about before advance `frame`: *p comes in
+// as it was told last and goes out as it is now. A click of the advance
+// before is released first, then that advance's events apply in order.
+// The root sees one pointer state per advance, as in a game, so clicks on
+// two advances in a row make one press held over both. False when nothing
+// changes at that advance.
+bool pointer_before(const std::vector<pointer_event>& events, int frame, pointer* p);
+
+// One coordinate of the pointer from stage pixels to the movie pixels the
+// root takes (it multiplies them by 20 into twips of the movie). The
+// picture shows the movie from twip 0 to the frame rectangle's far edge
+// (x_max or y_max) over the stage's pixels on that axis, whatever the
+// scale; for a frame at the origin a stage pixel is a movie pixel.
+int stage_to_movie(int pixel, float far_edge_twips, int stage_pixels);
+
 struct options {
   int frames = 1;                // advances before the frame that is shown
   const char* png = nullptr;     // where to write the shown frame
+  std::vector<pointer_event> pointer_events;   // in command-line order
 };
 
+// The log callback of --trace: the player's messages and errors (and what
+// scripts trace) on stdout, each text ending its line.
+void print_log(bool is_error, const char* text);
+
 // Plays a movie through the player and the OpenGL render handler: `frames`
-// advances, each followed by a drawn frame (frame 0 is drawn when there are
-// none). The stage is cleared to the movie's background colour, or white
-// when the movie sets none. Needs an open engine display. Returns 0, or 1
-// when the PNG could not be written.
+// advances, each after the pointer events scheduled before it and followed
+// by a drawn frame (frame 0 is drawn when there are none). The stage is
+// cleared to the movie's background colour, or white when the movie sets
+// none. Needs an open engine display. Returns 0, or 1 when the PNG could
+// not be written.
 int play_movie(const std::vector<unsigned char>& bytes, const options& o);
 
 }  // namespace swfplay
