@@ -168,6 +168,18 @@ float matrix::get_x_scale() const {
 
 float matrix::get_y_scale() const { return std::sqrt(m[1][1] * m[1][1] + m[0][1] * m[0][1]); }
 
+float matrix::get_axis_x_scale() const { return std::sqrt(m[0][0] * m[0][0] + m[1][0] * m[1][0]); }
+float matrix::get_axis_y_scale() const { return std::sqrt(m[0][1] * m[0][1] + m[1][1] * m[1][1]); }
+float matrix::get_rotation() const { return std::atan2(m[1][0], m[0][0]); }
+
+void matrix::set_scale_rotation(float x_scale, float y_scale, float angle) {
+  float c = std::cos(angle), s = std::sin(angle);
+  m[0][0] = x_scale * c;
+  m[1][0] = x_scale * s;
+  m[0][1] = -y_scale * s;
+  m[1][1] = y_scale * c;
+}
+
 float matrix::get_max_scale() const {
   float r0 = m[0][0] * m[0][0] + m[0][1] * m[0][1];
   float r1 = m[1][0] * m[1][0] + m[1][1] * m[1][1];

@@ -56,6 +56,13 @@ struct matrix {
   float get_x_scale() const;
   float get_y_scale() const;
   float get_max_scale() const;
+  // Unsigned axis scales and the x axis' angle (radians), as clip
+  // properties and the engine's elements read them; set_scale_rotation
+  // rebuilds the 2 x 2 part from them and keeps the translation.
+  float get_axis_x_scale() const;
+  float get_axis_y_scale() const;
+  float get_rotation() const;
+  void  set_scale_rotation(float x_scale, float y_scale, float angle);
   float determinant() const;
   bool operator==(const matrix& o) const;
 };

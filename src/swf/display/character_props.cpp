@@ -41,17 +41,10 @@ const hash<base_stringi, int, stringi_hash>& member_table() {
 float finite_or_zero(double v) { return std::isfinite(v) ? float(v) : 0.0f; }
 
 // Scale and rotation of the x and y axes of a matrix.
-float x_scale(const matrix& m) { return std::sqrt(m.m[0][0] * m.m[0][0] + m.m[1][0] * m.m[1][0]); }
-float y_scale(const matrix& m) { return std::sqrt(m.m[0][1] * m.m[0][1] + m.m[1][1] * m.m[1][1]); }
-float rotation(const matrix& m) { return std::atan2(m.m[1][0], m.m[0][0]); }
-
-void set_scale_rotation(matrix* m, float xs, float ys, float angle) {
-  float c = std::cos(angle), s = std::sin(angle);
-  m->m[0][0] = xs * c;
-  m->m[1][0] = xs * s;
-  m->m[0][1] = -ys * s;
-  m->m[1][1] = ys * c;
-}
+float x_scale(const matrix& m) { return m.get_axis_x_scale(); }
+float y_scale(const matrix& m) { return m.get_axis_y_scale(); }
+float rotation(const matrix& m) { return m.get_rotation(); }
+void set_scale_rotation(matrix* m, float xs, float ys, float angle) { m->set_scale_rotation(xs, ys, angle); }
 
 }  // namespace
 
