@@ -157,7 +157,9 @@ TEST_F(SwfMovieGl, MorphGradientFollowsTheInterpolatedMatrix) {
     m.place(p).showFrame();
     play(m);
     EXPECT_TRUE(near(readPixel(c.purple_x, 150), 128, 0, 127, 12)) << c.ratio;
-    if (c.blue_x > 0) EXPECT_TRUE(near(readPixel(c.blue_x, 150), 0, 0, 255, 4)) << c.ratio;
+    if (c.blue_x > 0) {
+      EXPECT_TRUE(near(readPixel(c.blue_x, 150), 0, 0, 255, 4)) << c.ratio;
+    }
   }
 }
 
