@@ -6,6 +6,7 @@ set_window_title("Playhead demo")
 frames = 0
 elapsed = 0
 keys_typed = 0
+door_clicks = 0
 
 -- Hot keys: F11 switches between window and fullscreen, P pauses the game
 -- clock. The listeners live as long as these globals hold them.
@@ -18,15 +19,46 @@ function on_key(code, scan)
     keys_typed = keys_typed + 1
 end
 
+-- The scene: a script layer over scene.swf (built from scene.txt). Every
+-- named clip of the movie is an element.
+scene = new_layer("scene")
+layer_mgr():addLayer(scene, 10)
+scene:init()
+scene:setActive(true)
+
+-- The movie stands still until told otherwise: the cloud and the sun play.
+scene:getElement("cloud"):getParent():set_play_state(0, false)
+scene:getElement("sun"):getCharacter():set_play_state(0, false)
+
+-- The door answers the pointer; each click darkens the window a little.
+door = scene:getElement("door")
+door:setActive(true)
+door:setEventHandler(eiLeftClick, "on_door_click()")
+window = scene:getElement("window")
+
+function on_door_click()
+    door_clicks = door_clicks + 1
+    window:setAlpha(1 - (door_clicks % 5) * 0.2)
+end
+
+-- The sun drifts across the sky with the game clock.
+sun = scene:getElement("sun")
+function on_sun(element, dt)
+    local pos = element:getPos(false)
+    element:setPos(Vec2((pos.x + dt * 20) % 1100, pos.y), false)
+end
+sun:setEventHandler(eiUpdate, "on_sun")
+
 function update_frame(dt)
     -- Nothing reaches the listeners (nor closes the window) unless the
     -- game polls its input, once per frame.
     input_update()
+    layer_mgr():update(dt)
     frames = frames + 1
     elapsed = elapsed + dt
 end
 
 function on_shutdown()
-    print(string.format("demo: %d frames, %.2f seconds of game time, %d key events",
-                        frames, elapsed, keys_typed))
+    print(string.format("demo: %d frames, %.2f seconds of game time, %d key events, %d door clicks",
+                        frames, elapsed, keys_typed, door_clicks))
 end

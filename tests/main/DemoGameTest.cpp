@@ -1,0 +1,59 @@
+// The demo game a newcomer runs first: the engine on the built demo folder
+// shows its scene (never a black screen) and shuts down cleanly.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "PngPicture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Sample {
+    const char* what;
+    int x, y;
+    int r, g, b;
+};
+
+bool near(const uint8_t* p, const Sample& s) {
+    return std::abs(p[0] - s.r) <= 6 && std::abs(p[1] - s.g) <= 6 && std::abs(p[2] - s.b) <= 6;
+}
+
+TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
+    const fs::path demo = fs::path(PH_BINARY_DIR) / "demo";
+    ASSERT_TRUE(fs::exists(demo / "scene.swf")) << "the demo game is built with the engine";
+    const fs::path shot = fs::temp_directory_path() / ("ph_demo_" + std::to_string(getpid()) + ".png");
+    const fs::path out = fs::temp_directory_path() / ("ph_demo_" + std::to_string(getpid()) + ".out");
+    const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" + std::string(PH_ENGINE) +
+                                "' --game '" + demo.string() + "' --frames 30 --screenshot '" + shot.string() +
+                                "' > '" + out.string() + "' 2>&1";
+    const int status = system(command.c_str());
+    std::ifstream log(out);
+    const std::string output((std::istreambuf_iterator<char>(log)), {});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("demo: 30 frames"), std::string::npos) << output;
+    Picture picture;
+    ASSERT_TRUE(readPng(shot, picture));
+    ASSERT_EQ(picture.width, 1024);
+    const Sample samples[] = {
+        {"sky", 20, 20, 0x4a, 0x78, 0xc8},
+        {"ground", 20, 700, 0x3c, 0x8a, 0x3c},
+        {"door", 510, 480, 0x6b, 0x3a, 0x1e},
+        {"window pane through the mask", 450, 380, 0xff, 0xf3, 0xb0},
+    };
+    for (const Sample& s : samples)
+        EXPECT_TRUE(near(picture.at(s.x, s.y), s))
+            << s.what << ": " << int(picture.at(s.x, s.y)[0]) << "," << int(picture.at(s.x, s.y)[1]) << ","
+            << int(picture.at(s.x, s.y)[2]);
+    fs::remove(shot);
+    fs::remove(out);
+}
+
+}  // namespace
