@@ -15,8 +15,12 @@
 #include "script/ScriptHost.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
+#include "script/LuaEval.h"
 
 namespace {
+
+using luatest::run;
+using luatest::text;
 
 using swflayer::PlayerScope;
 
@@ -95,14 +99,6 @@ protected:
         delete root;
         input::clearListeners();
         SDL_Quit();
-    }
-    void run(const std::string& code) { ASSERT_EQ(script::execString(code.c_str()), 0) << code; }
-    std::string text(const std::string& expr) {
-        run("__r = tostring(" + expr + ")");
-        lua_getglobal(script::currentState(), "__r");
-        std::string out = lua_tostring(script::currentState(), -1);
-        lua_pop(script::currentState(), 1);
-        return out;
     }
     RenderLayerScript* layer(const char* global) {
         script::getGlobal(global);

@@ -14,8 +14,12 @@
 #include "script/ScriptHost.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
+#include "script/LuaEval.h"
 
 namespace {
+
+using luatest::run;
+using luatest::text;
 
 using swflayer::PlayerScope;
 
@@ -28,14 +32,6 @@ protected:
     void TearDown() override {
         script::shutdown();
         input::clearListeners();
-    }
-    void run(const std::string& code) { ASSERT_EQ(script::execString(code.c_str()), 0) << code; }
-    std::string text(const std::string& expr) {
-        run("__r = tostring(" + expr + ")");
-        lua_getglobal(script::currentState(), "__r");
-        std::string out = lua_tostring(script::currentState(), -1);
-        lua_pop(script::currentState(), 1);
-        return out;
     }
     void exposeClip(const char* global, swf::character* ch) {
         pushSwfCharacter(ch);

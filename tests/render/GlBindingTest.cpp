@@ -11,8 +11,12 @@
 #include "render/Texture.h"
 #include "script/Lua.h"
 #include "script/ScriptHost.h"
+#include "script/LuaEval.h"
 
 namespace {
+
+using luatest::run;
+using luatest::text;
 
 class GlScripts : public testing::Test {
 protected:
@@ -30,14 +34,6 @@ protected:
         d.desktopHeight = saved.desktopHeight;
         d.fit = saved.fit;
         render::destroyAllTextures();
-    }
-    void run(const std::string& code) { ASSERT_EQ(script::execString(code.c_str()), 0) << code; }
-    std::string text(const std::string& expr) {
-        run("__r = tostring(" + expr + ")");
-        lua_getglobal(script::currentState(), "__r");
-        std::string out = lua_tostring(script::currentState(), -1);
-        lua_pop(script::currentState(), 1);
-        return out;
     }
 
     render::DisplayState saved;

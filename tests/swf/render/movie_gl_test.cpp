@@ -35,6 +35,9 @@ class SwfMovieGl : public ::testing::Test {
   }
   void TearDown() override { swfplay::use_logical_size(1024, 768); }
 
+  // A morph placed alone at a ratio (0..65535).
+  void play_morph(const swfbuild::MorphShape& ms, uint16_t ratio);
+
   // Plays the movie for `frames` advances at its stage size (400 x 300 px
   // unless the movie says otherwise).
   void play(Movie& m, int frames = 1) {
@@ -59,6 +62,15 @@ Movie stage_movie() {
 
 void define_rect(Movie& m, uint16_t id, int x, int y, int w, int h, Rgba c) {
   m.defineShape(id, Shape::filledRect(px(x), px(y), px(w), px(h), c), 3);
+}
+
+void SwfMovieGl::play_morph(const swfbuild::MorphShape& ms, uint16_t ratio) {
+  Movie m = stage_movie();
+  m.defineMorphShape(1, ms);
+  Place p = Place::add(1, 1);
+  p.ratio = ratio;
+  m.place(p).showFrame();
+  play(m);
 }
 
 Place mask_at(uint16_t id, uint16_t depth, uint16_t clip_depth) {
@@ -121,12 +133,7 @@ TEST_F(SwfMovieGl, MorphPairsEdgesInSequenceAcrossStartPaths) {
     int x, y;
   } cases[] = {{0, 70, 70}, {32768, 170, 120}, {65535, 270, 170}};
   for (const auto& c : cases) {
-    Movie m = stage_movie();
-    m.defineMorphShape(1, ms);
-    Place p = Place::add(1, 1);
-    p.ratio = c.ratio;
-    m.place(p).showFrame();
-    play(m);
+    play_morph(ms, c.ratio);
     EXPECT_TRUE(near(readPixel(c.x, c.y), 255, 0, 0)) << c.ratio;
     EXPECT_TRUE(near(readPixel(c.x + 60, c.y), 255, 255, 255)) << c.ratio;
   }
@@ -150,12 +157,7 @@ TEST_F(SwfMovieGl, MorphGradientFollowsTheInterpolatedMatrix) {
     int purple_x, blue_x;
   } cases[] = {{0, 100, 250}, {32768, 150, 350}, {65535, 200, -1}};
   for (const auto& c : cases) {
-    Movie m = stage_movie();
-    m.defineMorphShape(1, ms);
-    Place p = Place::add(1, 1);
-    p.ratio = c.ratio;
-    m.place(p).showFrame();
-    play(m);
+    play_morph(ms, c.ratio);
     EXPECT_TRUE(near(readPixel(c.purple_x, 150), 128, 0, 127, 12)) << c.ratio;
     if (c.blue_x > 0) {
       EXPECT_TRUE(near(readPixel(c.blue_x, 150), 0, 0, 255, 4)) << c.ratio;
