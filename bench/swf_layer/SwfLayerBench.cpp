@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "layers/RenderLayerSWF.h"
 #include "render/Display.h"
