@@ -104,6 +104,16 @@ std::u16string StringTable::translate(const char* key) {
     return ansiToWide(key);
 }
 
+bool StringTable::find(const char* key, std::u16string& text) {
+    if (!key || d_noConvertIDS->value.b)
+        return false;
+    auto it = entries().find(key);
+    if (it == entries().end())
+        return false;
+    text = it->second;
+    return true;
+}
+
 std::u16string StringTable::translateWide(const std::u16string& key) {
     return translate(wideToAnsi(key).c_str());
 }

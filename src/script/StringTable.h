@@ -24,6 +24,8 @@ public:
     static size_t size();
 
     static std::u16string translate(const char* key);
+    // The entry of key (honouring d_noConvertIDS); false when there is none.
+    static bool find(const char* key, std::u16string& text);
     static std::u16string translateWide(const std::u16string& key);
     static std::u16string translateParts(const char* text);   // "a~b": parts translated, '~' kept
 };
