@@ -49,11 +49,24 @@ function on_sun(element, dt)
 end
 sun:setEventHandler(eiUpdate, "on_sun")
 
+-- Text drawn by the script over everything, with the bitmap fonts the
+-- build made from DejaVu: a yellow title and a white frame counter. Colours
+-- are four bytes, red in the lowest one.
+TITLE_COLOUR = 0xFF3CD2FF
+function draw_overlay_text()
+    draw_text(300, 30, "title_font", "Playhead demo", TITLE_COLOUR)
+    draw_text(300, 70, "debug_font", string.format("frame %d, %d door clicks", frames, door_clicks), 0)
+end
+
+-- The TrueType face the text sprites of elements use.
+register_font("dejavu")
+
 function update_frame(dt)
     -- Nothing reaches the listeners (nor closes the window) unless the
     -- game polls its input, once per frame.
     input_update()
     layer_mgr():update(dt)
+    draw_overlay_text()
     frames = frames + 1
     elapsed = elapsed + dt
 end

@@ -8,14 +8,18 @@
 #include "input/InputHub.h"
 #include "layers/LayerManager.h"
 #include "layers/RenderLayerSWF.h"
+#include "layers/SwfTextDrawing.h"
 #include "main/RootCVars.h"
 #include "platform/Host.h"
 #include "render/Display.h"
 #include "render/Quad.h"
+#include "render/fonts/BitmapFont.h"
+#include "render/fonts/TrueTypeRegistry.h"
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
+#include "swf/display/edit_text_character.h"
 #include "swf/render/render_handler.h"
 #include "swf/render/engine_texture_bridge.h"
 #include "swf/render/handler_mask_renderer.h"
@@ -82,6 +86,9 @@ bool Root::init() {
     if (!singleInstanceCheck())
         return false;
     startSwfRendering();
+    m_trueTypeRegistry = new render::TrueTypeRegistry;
+    render::setTrueTypeRegistry(m_trueTypeRegistry);
+    swf::register_drawtext_callback(drawSwfText);
     m_scriptHostStarted = script::init();
     if (!render::initDisplay())
         return false;
@@ -91,6 +98,8 @@ bool Root::init() {
     render::clearAndPresentTwice();
     m_layerManager = new LayerManager;
     input::resetState();
+    render::loadAllFonts();
+    m_fontsLoaded = true;
     script::compileScriptFile("_init.lua");
     m_updateFrame = script::getGlobalFunctionRef("update_frame");
     if (m_updateFrame == script::kNoRef)
@@ -198,6 +207,12 @@ void Root::onShutdown() {
     if (m_scriptHostStarted)
         script::shutdown();
     m_scriptHostStarted = false;
+    delete m_trueTypeRegistry;
+    m_trueTypeRegistry = nullptr;
+    if (m_fontsLoaded)
+        render::deleteAllFonts();
+    m_fontsLoaded = false;
+    swf::register_drawtext_callback(nullptr);
     swf::set_texture_bridge(nullptr);
     swf::set_mask_renderer(nullptr);
     swf::set_render_handler(nullptr);

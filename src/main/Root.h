@@ -8,6 +8,9 @@
 #include "main/FrameTimer.h"
 
 class LayerManager;
+namespace render {
+class TrueTypeRegistry;
+}
 namespace swf {
 class player;
 class render_handler;
@@ -33,6 +36,7 @@ public:
     LayerManager* layerManager() const { return m_layerManager; }
     swf::player* player() const { return m_player; }
     swf::render_handler* renderHandler() const { return m_renderHandler; }
+    render::TrueTypeRegistry* trueTypeRegistry() const { return m_trueTypeRegistry; }
 
     // Developer options: set QUIT after this many frames (0: never), and
     // save the last of those frames as a PNG file.
@@ -49,6 +53,8 @@ private:
 
     swf::player* m_player = nullptr;                 // owned: one reference
     swf::render_handler* m_renderHandler = nullptr;  // owned
+    render::TrueTypeRegistry* m_trueTypeRegistry = nullptr;   // owned
+    bool m_fontsLoaded = false;
     FrameTimer m_timer;
     uint32_t m_startTick = 0;
     LayerManager* m_layerManager = nullptr;

@@ -52,6 +52,28 @@ TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
         EXPECT_TRUE(near(picture.at(s.x, s.y), s))
             << s.what << ": " << int(picture.at(s.x, s.y)[0]) << "," << int(picture.at(s.x, s.y)[1]) << ","
             << int(picture.at(s.x, s.y)[2]);
+    // Text drawn both ways with the bitmap fonts made at build time: the
+    // script's title through draw_text, and the movie's dynamic text field
+    // through the engine's draw-text callback. Found by how many pixels of
+    // the text colour lie in their boxes, over a background without it.
+    const struct {
+        const char* what;
+        int x0, y0, x1, y1;
+        Sample colour;
+        int atLeast;
+    } texts[] = {
+        {"draw_text title", 300, 30, 560, 66, {"title", 0, 0, 0xff, 0xd2, 0x3c}, 150},
+        {"draw_text counter", 300, 70, 560, 90, {"counter", 0, 0, 0xff, 0xff, 0xff}, 60},
+        {"SWF text field", 40, 600, 520, 624, {"field", 0, 0, 0xff, 0xff, 0xff}, 400},
+    };
+    for (const auto& t : texts) {
+        int count = 0;
+        for (int y = t.y0; y < t.y1; ++y)
+            for (int x = t.x0; x < t.x1; ++x)
+                count += near(picture.at(x, y), t.colour) ? 1 : 0;
+        EXPECT_GE(count, t.atLeast) << t.what;
+        EXPECT_LT(count, (t.x1 - t.x0) * (t.y1 - t.y0) / 2) << t.what << ": text, not a filled box";
+    }
     fs::remove(shot);
     fs::remove(out);
 }

@@ -31,6 +31,8 @@ class edit_text_character : public character {
   bool        m_border = false;
   bool        m_readonly = true;
   bool        m_has_caret = false;
+  int         m_caret = -1;              // caret position in UTF-16 units; -1 the end
+  int         m_vertical_alignment = 1;  // 0 bottom, 1 top, 2 centre
   rgba        m_background_color{255, 255, 255, 0};
 
  private:
