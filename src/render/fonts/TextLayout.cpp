@@ -19,8 +19,13 @@ LayoutToken::Kind kindOf(uint32_t code) {
 // none when the face is not registered or the glyph cannot be loaded.
 FT_Face loadGlyph(const TrueTypeRegistry& registry, const TextRun& run, FT_Int32 flags) {
     FT_Face face = registry.face(std::string(run.face, strnlen(run.face, sizeof run.face)).c_str());
-    if (!face || run.size <= 0 || FT_Set_Pixel_Sizes(face, 0, FT_UInt(run.size)) != 0)
+    if (!face || run.size <= 0)
         return nullptr;
+    // Changing the size runs the face's hinting set-up: only when it differs.
+    if (face->size->metrics.x_ppem != run.size || face->size->metrics.y_ppem != run.size) {
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(run.size)) != 0)
+            return nullptr;
+    }
     if (FT_Load_Char(face, run.code, flags) != 0)
         return nullptr;
     return face;
@@ -94,16 +99,17 @@ void closeLine(const std::vector<LayoutToken>& tokens, uint32_t first, uint32_t 
 // Byte-wise maximum of source into target at a position that may lie
 // partly outside the target.
 void blitMaxClipped(PixMap& target, PixMap& source, int32_t x, int32_t y) {
-    for (uint32_t row = 0; row < source.height(); ++row)
-        for (uint32_t col = 0; col < source.width(); ++col) {
-            const int64_t tx = int64_t(x) + col, ty = int64_t(y) + row;
-            if (tx < 0 || ty < 0 || tx >= target.width() || ty >= target.height())
-                continue;
-            uint8_t* d = reinterpret_cast<uint8_t*>(target.pixel(uint32_t(tx), uint32_t(ty)));
-            const uint8_t* s = reinterpret_cast<const uint8_t*>(source.pixel(col, row));
-            for (int k = 0; k < 4; ++k)
-                d[k] = std::max(d[k], s[k]);
-        }
+    const int64_t col0 = std::max<int64_t>(0, -int64_t(x)), row0 = std::max<int64_t>(0, -int64_t(y));
+    const int64_t cols = std::min<int64_t>(source.width(), int64_t(target.width()) - x);
+    const int64_t rows = std::min<int64_t>(source.height(), int64_t(target.height()) - y);
+    for (int64_t row = row0; row < rows; ++row) {
+        auto* d = reinterpret_cast<uint8_t*>(target.pixel(uint32_t(x + col0), uint32_t(y + row)));
+        auto* s = reinterpret_cast<const uint8_t*>(source.pixel(uint32_t(col0), uint32_t(row)));
+        if (!d || !s)
+            continue;
+        for (int64_t i = 0; i < (cols - col0) * 4; ++i)
+            d[i] = std::max(d[i], s[i]);
+    }
 }
 
 uint32_t packRgba(Rgba c, uint8_t alpha) {
