@@ -3,7 +3,7 @@
 #include "input/InputCVars.h"
 #include "input/ScriptCall.h"
 #include "input/ScriptListeners.h"
-#include "main/Root.h"
+#include "input/InputHub.h"
 #include "render/Display.h"
 
 namespace input {
@@ -17,9 +17,8 @@ void FocusListener::onEvent(const SDL_Event& event) {
     const bool gained = id == SDL_WINDOWEVENT_FOCUS_GAINED;
     // The name is read before anything runs: the handler may change it.
     const std::string handler = cvars::s_FocusScriptHandler->text;
-    Root* root = Root::instance();
-    if (!cvars::d_updateInactive->value.b && root)
-        root->setFlag(Root::PAUSED, !gained);
+    if (!cvars::d_updateInactive->value.b && appHooks().setInactive)
+        appHooks().setInactive(!gained);
     callGlobal(handler.c_str(), gained);
     // What the window showed while it was covered may be gone.
     if (gained)

@@ -8,7 +8,6 @@
 
 #include "input/PointerMapping.h"
 #include "input/ScriptCall.h"
-#include "main/Root.h"
 
 namespace input {
 
@@ -35,13 +34,15 @@ bool isPassedOn(uint32_t type) {
            type == SDL_TEXTINPUT;
 }
 
+AppHooks g_appHooks;
+
 // A game may veto closing the window through on_app_quit; without it the
 // frame loop ends.
 void onQuitRequest() {
     if (callGlobal("on_app_quit"))
         return;
-    if (Root* root = Root::instance())
-        root->setFlag(Root::QUIT, true);
+    if (appHooks().requestQuit)
+        appHooks().requestQuit();
 }
 
 // Positions become logical-screen pixels. A wheel event carries scroll
@@ -122,5 +123,8 @@ void clearListeners() {
         SDL_StopTextInput();
     state().listeners.clear();
 }
+
+void setAppHooks(const AppHooks& hooks) { g_appHooks = hooks; }
+const AppHooks& appHooks() { return g_appHooks; }
 
 }  // namespace input

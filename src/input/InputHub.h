@@ -35,6 +35,17 @@ uint8_t lastMouseButtons();   // button state of the last dispatched pointer eve
 bool    mouseLocked();
 void    lockMouse(bool locked);   // while locked, pointer events are dropped
 void    resetState();             // lastMouseButtons back to 0
+
+// What the hub and the focus listener ask of the application: end the
+// frame loop, and mark the application inactive or active again. The root
+// installs them for its lifetime; without them a quit request and a focus
+// change only reach the scripts.
+struct AppHooks {
+    void (*requestQuit)() = nullptr;
+    void (*setInactive)(bool inactive) = nullptr;
+};
+void setAppHooks(const AppHooks& hooks);
+const AppHooks& appHooks();
 void    clearListeners();         // stops text input and empties the chain
 
 }  // namespace input

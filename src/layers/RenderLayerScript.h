@@ -49,6 +49,13 @@ public:
     explicit RenderLayerScript(const char* name);
     ~RenderLayerScript() override;
 
+    // The application's frame counter (the root sets it at start-up):
+    // element handlers run at most once per handler id and frame.
+    static void setFrameCounter(const uint32_t* frames);
+    // No element handler runs again in the current frame (a playing video
+    // takes the pointer for itself).
+    static void suppressElementEventsThisFrame();
+
     bool init() override;      // always true; elements only when the movie loaded
     void update(float dt) override;
     void render(float dt) override;

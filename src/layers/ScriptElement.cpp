@@ -5,7 +5,6 @@
 
 #include "layers/RenderLayerScript.h"
 #include "layers/ScriptLayerScript.h"
-#include "main/Root.h"
 #include "script/ScriptHost.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
@@ -21,12 +20,13 @@ constexpr uint32_t kNeverRun = 0xFFFFFFFFu;
 uint32_t g_handlerStamps[eiEventsCount] = {kNeverRun, kNeverRun, kNeverRun, kNeverRun, kNeverRun, kNeverRun,
                                            kNeverRun, kNeverRun, kNeverRun, kNeverRun, kNeverRun, kNeverRun};
 
-// Without an application root (tools, tests) every dispatch is a frame.
+// The application's frame counter; without one (tools) every dispatch
+// counts as a frame of its own.
+const uint32_t* g_frameCounter = nullptr;
+
 uint32_t currentFrame() {
     static uint32_t standalone = 0;
-    if (Root* root = Root::instance())
-        return root->frameCount();
-    return ++standalone;
+    return g_frameCounter ? *g_frameCounter : ++standalone;
 }
 
 int handlerForPlayerEvent(int playerEvent) {
@@ -56,8 +56,10 @@ float sizeOrZero(float v) { return v < FLT_MIN ? 0.0f : v; }
 
 }  // namespace
 
-void suppressElementEventsThisFrame() {
-    const uint32_t frame = Root::instance() ? Root::instance()->frameCount() : 0;
+void RenderLayerScript::setFrameCounter(const uint32_t* frames) { g_frameCounter = frames; }
+
+void RenderLayerScript::suppressElementEventsThisFrame() {
+    const uint32_t frame = currentFrame();
     for (uint32_t& stamp : g_handlerStamps)
         stamp = frame;
 }

@@ -8,6 +8,7 @@
 #include "input/InputHub.h"
 #include "layers/LayerManager.h"
 #include "layers/RenderLayerSWF.h"
+#include "layers/RenderLayerScript.h"
 #include "layers/SwfTextDrawing.h"
 #include "main/RootCVars.h"
 #include "platform/Host.h"
@@ -68,9 +69,15 @@ swf::handler_mask_renderer maskRenderer;   // clip-depth masks as stencil levels
 
 }  // namespace
 
-Root::Root() : Kest::Singleton<Root>(this) { bindCallback(this, &Root::onFlagsChanged); }
+Root::Root() : Kest::Singleton<Root>(this) {
+    bindCallback(this, &Root::onFlagsChanged);
+    input::AppHooks hooks;
+    hooks.requestQuit = [] { Root::instance()->setFlag(QUIT, true); };
+    hooks.setInactive = [](bool inactive) { Root::instance()->setFlag(PAUSED, inactive); };
+    input::setAppHooks(hooks);
+}
 
-Root::~Root() = default;
+Root::~Root() { input::setAppHooks(input::AppHooks{}); }
 
 // Steps a subsystem of its own brings (SWF player, fonts, sound, input,
 // particles, profiler) join this list where their place is.
@@ -132,6 +139,7 @@ void Root::startSwfRendering() {
     swf::set_texture_bridge(&textureBridge);
     swf::set_mask_renderer(&maskRenderer);
     RenderLayerSWF::setPlayer(m_player);
+    RenderLayerScript::setFrameCounter(&m_timer.frameCount);
 }
 
 bool Root::singleInstanceCheck() {
@@ -217,6 +225,7 @@ void Root::onShutdown() {
     swf::set_mask_renderer(nullptr);
     swf::set_render_handler(nullptr);
     RenderLayerSWF::setPlayer(nullptr);
+    RenderLayerScript::setFrameCounter(nullptr);
     delete m_renderHandler;
     m_renderHandler = nullptr;
     if (m_player)

@@ -10,7 +10,6 @@
 #include "SwfLayerFixture.h"
 #include "input/InputHub.h"
 #include "layers/ScriptLayerScript.h"
-#include "main/Root.h"
 #include "script/Lua.h"
 #include "script/ScriptHost.h"
 #include "swf/display/root.h"
@@ -80,12 +79,12 @@ protected:
         swflayer::movies()["other.swf"] = sceneMovie().bytes();
         scriptFiles().clear();
         script::setFileSource(readScript);
-        root = new Root;
         // Handler stamps are process-wide frame numbers: each test plays
         // frames no other test has played.
         static uint32_t firstFrame = 0;
         firstFrame += 1000;
-        root->timer().frameCount = firstFrame;
+        frame = firstFrame;
+        RenderLayerScript::setFrameCounter(&frame);
         input::resetState();
         ASSERT_TRUE(script::init());
         run("scene = new_layer('scene')");
@@ -96,7 +95,7 @@ protected:
         script::setFileSource(nullptr);
         for (RenderLayerScript* layer : made)
             delete layer;
-        delete root;
+        RenderLayerScript::setFrameCounter(nullptr);
         input::clearListeners();
         SDL_Quit();
     }
@@ -108,7 +107,7 @@ protected:
             made.push_back(l);
         return l;
     }
-    void nextFrame() { ++root->timer().frameCount; }
+    void nextFrame() { ++frame; }
     // The pointer as the input hub delivers it to every layer listening.
     void pointer(int x, int y, bool down) {
         SDL_Event e{};
@@ -120,7 +119,7 @@ protected:
     }
 
     PlayerScope scope;
-    Root* root = nullptr;
+    uint32_t frame = 0;
     std::vector<RenderLayerScript*> made;
 };
 
