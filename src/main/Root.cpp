@@ -5,6 +5,7 @@
 
 #include "config/Config.h"
 #include "core/Log.h"
+#include "audio/MediaManager.h"
 #include "input/InputHub.h"
 #include "layers/LayerManager.h"
 #include "layers/RenderLayerSWF.h"
@@ -61,6 +62,12 @@ swf::base_file* openSwfFile(const char* name) {
     return stream;
 }
 
+// Event sounds of movies play through the media manager with its defaults.
+void playSwfSound(const char* name) {
+    if (MediaManager* media = MediaManager::instance())
+        media->playSound(name);
+}
+
 // SWF player messages are dropped: the engine keeps no log.
 void dropSwfMessage(bool, const char*) {}
 
@@ -103,6 +110,8 @@ bool Root::init() {
     m_player->set_force_realtime_framerate(false);
     m_renderHandler->set_antialiasing(true);
     render::clearAndPresentTwice();
+    new MediaManager;
+    swf::register_sound_play_callback(playSwfSound);
     m_layerManager = new LayerManager;
     input::resetState();
     render::loadAllFonts();
@@ -203,6 +212,8 @@ void Root::onFlagsChanged(unsigned mask, bool on) {
         return;
     m_timer.pause(on);
     frameDelayMs = on ? 100 : 1;
+    if (MediaManager* media = MediaManager::instance())
+        media->pauseAll(on);
 }
 
 // Every step is skipped when its subsystem never started, so this is safe
@@ -233,6 +244,8 @@ void Root::onShutdown() {
     m_player = nullptr;
     delete m_layerManager;
     m_layerManager = nullptr;
+    swf::register_sound_play_callback(nullptr);
+    delete MediaManager::instance();
     // A start-up that failed after the display came up leaves it open.
     if (m_displayStarted)
         render::shutdownDisplay();
