@@ -22,7 +22,7 @@ int drawTextFn(lua_State*) {
     const BitmapFont* font = findFont(script::argString(3));
     if (!font)
         return 0;
-    drawText(font, int(script::argNumber(1)), int(script::argNumber(2)), displayText(script::argString(4)),
+    drawText(font, script::argInt(1), script::argInt(2), displayText(script::argString(4)),
              colourOf(script::argInt(5)));
     return 0;
 }
