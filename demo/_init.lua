@@ -30,7 +30,16 @@ scene:setActive(true)
 scene:getElement("cloud"):getParent():set_play_state(0, false)
 scene:getElement("sun"):getCharacter():set_play_state(0, false)
 
--- The door answers the pointer; each click darkens the window a little.
+-- Music and effects have volume groups of their own; the tune loops as a
+-- stream, quieter than the effects.
+audio = media_mgr()
+music_group = audio:createGroup()
+effects_group = audio:createGroup()
+audio:setVolume(0.5, music_group)
+audio:playSound("music.ogg", true, 1.0, true, music_group)
+
+-- The door answers the pointer; each click knocks and darkens the window a
+-- little.
 door = scene:getElement("door")
 door:setActive(true)
 door:setEventHandler(eiLeftClick, "on_door_click()")
@@ -38,6 +47,7 @@ window = scene:getElement("window")
 
 function on_door_click()
     door_clicks = door_clicks + 1
+    audio:playSound("click.ogg", false, 1.0, false, effects_group)
     window:setAlpha(1 - (door_clicks % 5) * 0.2)
 end
 
@@ -65,6 +75,7 @@ function update_frame(dt)
     -- Nothing reaches the listeners (nor closes the window) unless the
     -- game polls its input, once per frame.
     input_update()
+    audio:update(dt)
     layer_mgr():update(dt)
     draw_overlay_text()
     frames = frames + 1

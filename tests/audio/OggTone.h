@@ -1,28 +1,18 @@
-// Ogg Vorbis test sounds made at test time: PCM built in code (tones,
-// ramps) encoded with libvorbisenc, and the captured mix of OpenAL Soft's
-// wave writer read back.
+// Test sounds (made with oggsynth) and the captured mix of OpenAL Soft's
+// wave writer read back and measured.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "oggsynth/Synth.h"
+
 namespace oggtone {
 
-// Interleaved samples in -1..1.
-struct Pcm {
-    int channels = 1;
-    int rate = 44100;
-    std::vector<float> samples;
-    double seconds() const { return double(samples.size()) / channels / rate; }
-};
-
-// A sine of the given frequency whose amplitude goes linearly from
-// startLevel to endLevel over the whole length.
-Pcm tone(double frequency, double seconds, float startLevel, float endLevel = -1, int channels = 1,
-         int rate = 44100);
-
-std::vector<uint8_t> encode(const Pcm& pcm, float quality = 0.5f);
+using oggsynth::encode;
+using oggsynth::Pcm;
+using oggsynth::tone;
 
 // Signed 16-bit PCM of a WAV file (any channel count), or empty.
 struct Wave {
