@@ -79,4 +79,26 @@ TEST(GameAudio, ScriptSoundsReachTheDevice) {
     EXPECT_NEAR(after / before, 0.25, 0.06);
 }
 
+// Without any output device the game runs on silent: every call is a
+// harmless no-op.
+TEST(GameAudio, NoDeviceIsNoErrorForTheGame) {
+    const fs::path game = fs::temp_directory_path() / ("ph_game_silent_" + std::to_string(getpid()));
+    fs::remove_all(game);
+    fs::create_directories(game);
+    std::ofstream(game / "_init.lua")
+        << "audio = media_mgr() g = audio:createGroup() audio:setVolume(0.5, g)\n"
+           "audio:playSound('any.ogg', true, 1, true, g, 'on_end')\n"
+           "function update_frame(dt) audio:update(dt) audio:removeStoppedBuffers() end\n"
+           "function on_shutdown() print('sounds ' .. tostring(audio:getSound('any.ogg'))) end\n";
+    writeBytes(game / "any.ogg", oggtone::encode(oggtone::tone(300, 0.3, 0.4f)));
+    const std::string command = "cd '" + game.string() + "' && SDL_VIDEODRIVER=offscreen "
+                                "ALSOFT_DRIVERS=no_such_output '" + PH_ENGINE + "' --frames 20 > out.txt 2>&1";
+    const int status = system(command.c_str());
+    std::ifstream outFile(game / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(outFile)), {});
+    fs::remove_all(game);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("sounds nil"), std::string::npos) << out;
+}
+
 }  // namespace
