@@ -19,7 +19,7 @@ LayoutToken::Kind kindOf(uint32_t code) {
 // none when the face is not registered or the glyph cannot be loaded.
 FT_Face loadGlyph(const TrueTypeRegistry& registry, const TextRun& run, FT_Int32 flags) {
     FT_Face face = registry.face(std::string(run.face, strnlen(run.face, sizeof run.face)).c_str());
-    if (!face || run.size <= 0)
+    if (!face || run.size <= 0 || run.size > kMaxSpriteSide)
         return nullptr;
     // Changing the size runs the face's hinting set-up: only when it differs.
     if (face->size->metrics.x_ppem != run.size || face->size->metrics.y_ppem != run.size) {
@@ -42,22 +42,27 @@ int32_t kerning(FT_Face face, const TextRun* previous, const TextRun& run) {
     return int32_t(delta.x >> 6);
 }
 
+// Widths stay far below the 32-bit range however long the text is.
+constexpr int64_t kMaxWidth = int64_t(1) << 28;
+
 void measureToken(const TrueTypeRegistry& registry, const std::vector<TextRun>& runs, LayoutToken& token) {
     const TextRun* previous = nullptr;
+    int64_t width = 0;
     for (uint32_t i = token.first; i < token.first + token.count; ++i) {
         const TextRun& run = runs[i];
         FT_Face face = loadGlyph(registry, run, FT_LOAD_DEFAULT);
         if (!face)
             continue;
-        token.width += kerning(face, previous, run);
+        width += kerning(face, previous, run);
         const FT_Glyph_Metrics& m = face->glyph->metrics;
-        token.width += int32_t(face->glyph->advance.x >> 6);
+        width = std::min(width + (face->glyph->advance.x >> 6), kMaxWidth);
         const int32_t ascent = int32_t(m.horiBearingY >> 6);
         const int32_t descent = ascent - int32_t(m.height >> 6);
         token.ascent = std::max(token.ascent, ascent);
         token.descent = std::min(token.descent, descent);
         previous = &run;
     }
+    token.width = int32_t(std::max(width, -kMaxWidth));
 }
 
 void tokenize(const TrueTypeRegistry& registry, const std::vector<TextRun>& runs, std::vector<LayoutToken>& tokens) {
@@ -88,11 +93,13 @@ void closeLine(const std::vector<LayoutToken>& tokens, uint32_t first, uint32_t 
     LayoutLine line;
     line.firstToken = first;
     line.tokenCount = end - first;
+    int64_t width = 0;
     for (uint32_t t = first; t < end; ++t) {
-        line.width += tokens[t].width;
+        width += tokens[t].width;
         line.ascent = std::max(line.ascent, tokens[t].ascent);
         line.descent = std::min(line.descent, tokens[t].descent);
     }
+    line.width = int32_t(std::clamp(width, -kMaxWidth, kMaxWidth));
     lines.push_back(line);
 }
 
@@ -141,8 +148,12 @@ void putGlyph(const FT_Bitmap& bitmap, Rgba colour, PixMap& word, int32_t x, int
 
 void renderWord(const TrueTypeRegistry& registry, const std::vector<TextRun>& runs, const LayoutToken& token,
                 PixMap& target, int32_t x, int32_t baseline) {
+    // The scratch image never outgrows the sprite: parts of a word beyond
+    // it would not show anyway.
+    const int64_t width = std::min<int64_t>(int64_t(token.width) + 5, int64_t(target.width()) + 5);
+    const int64_t height = std::min<int64_t>(int64_t(token.ascent) - token.descent, target.height());
     PixMap word;
-    if (!word.allocate(uint32_t(std::max(token.width + 5, 0)), uint32_t(std::max(token.ascent - token.descent, 0)), true))
+    if (width <= 0 || height <= 0 || !word.allocate(uint32_t(width), uint32_t(height), true))
         return;
     int32_t pen = 0;
     const TextRun* previous = nullptr;
