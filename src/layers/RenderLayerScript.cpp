@@ -117,6 +117,8 @@ void RenderLayerScript::setVisible(bool visible) {
     swf::sprite_instance* movie = root()->get_root_movie();
     if (movie && movie->get_visible() != visible)
         sendEnterLeave(visible);
+    for (Element* element : m_elements)
+        element->showText(visible);
     RenderLayerSWF::setVisible(visible);
 }
 

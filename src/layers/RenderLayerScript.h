@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,11 @@
 #include "script/ValueTypes.h"
 #include "swf/base/ref_counted.h"
 
+namespace render {
+class TextSprite;
+}
 namespace swf {
+class edit_text_character;
 struct event_id;
 }
 
@@ -95,6 +100,10 @@ public:
     Element(swf::character* character, RenderLayerScript* layer);
     ~Element() override;
 
+    // The element behind a character's engine user pointer, or null when
+    // the pointer is something else (or an element that is gone).
+    static Element* fromUserPtr(void* user);
+
     virtual void update(float dt);
 
     swf::character* character() const { return m_character.get(); }
@@ -125,6 +134,16 @@ public:
     bool applyTextScale = false;
     bool snapText = true;
 
+    // Text of edit-text elements, drawn by a text sprite with the engine's
+    // TrueType faces instead of the movie's own text drawing. Every call
+    // does nothing for other elements.
+    render::TextSprite* textSprite() const { return m_textSprite.get(); }
+    void setText(const char* text, bool lineBreaks);
+    void setUnicodeSymbols(const char* codes);
+    void updateTextColor();
+    void drawText();                    // from the player's text hook
+    void showText(bool visible);        // releases or restores the sprite's texture
+
     // Runs the handler for a player mouse event (1-8) of this element's
     // character; at most one element per handler id and frame.
     void dispatch(int playerEvent);
@@ -132,10 +151,15 @@ public:
 private:
     void onFlagsChanged(unsigned mask, bool on);
     void detach();
+    swf::edit_text_character* field() const;
+    void createTextSprite();
+    void refreshText();
 
     swf::gc_ptr<swf::character> m_character;
     RenderLayerScript* m_layer;
     std::string m_name;
     std::array<std::string, eiEventsCount> m_handlers;
     Vec2 m_localPos, m_worldPos;
+    std::unique_ptr<render::TextSprite> m_textSprite;
+    int m_textWidth = 0, m_textHeight = 0;   // the field's box in pixels, rounded up
 };

@@ -2,9 +2,11 @@
 // with its event handlers and the geometry scripts read and set.
 #include <cfloat>
 #include <cmath>
+#include <unordered_set>
 
 #include "layers/RenderLayerScript.h"
 #include "layers/ScriptLayerScript.h"
+#include "render/fonts/TextSprite.h"
 #include "script/ScriptHost.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
@@ -43,8 +45,15 @@ int handlerForPlayerEvent(int playerEvent) {
     }
 }
 
+// Every live element, so that a character's user pointer is only ever
+// taken for an element when it is one.
+std::unordered_set<const void*>& liveElements() {
+    static std::unordered_set<const void*> elements;
+    return elements;
+}
+
 int elementEventHook(swf::character* ch, const swf::event_id& id) {
-    if (auto* element = static_cast<Element*>(ch ? ch->get_user_ptr() : nullptr))
+    if (Element* element = Element::fromUserPtr(ch ? ch->get_user_ptr() : nullptr))
         element->dispatch(id.id);
     return 0;
 }
@@ -64,17 +73,26 @@ void RenderLayerScript::suppressElementEventsThisFrame() {
         stamp = frame;
 }
 
+Element* Element::fromUserPtr(void* user) {
+    return user && liveElements().count(user) ? static_cast<Element*>(user) : nullptr;
+}
+
 Element::Element(swf::character* character, RenderLayerScript* layer)
     : m_character(character), m_layer(layer), m_name(character ? character->get_name().c_str() : "") {
+    liveElements().insert(this);
     bindCallback(this, &Element::onFlagsChanged);
     if (character)
         character->set_user_ptr(this);
     setFlag(VISIBLE, true);
+    createTextSprite();
 }
 
 // The character may outlive its element (the player still holds it): it
 // must never find the element again.
-Element::~Element() { detach(); }
+Element::~Element() {
+    detach();
+    liveElements().erase(this);
+}
 
 void Element::detach() {
     if (!m_character)
@@ -195,6 +213,8 @@ void Element::setScaleSeparated(float sx, float sy) {
     swf::matrix m = m_character->get_matrix();
     m.set_scale_rotation(sx, sy, m.get_rotation());
     m_character->set_matrix(m);
+    if (m_textSprite)
+        m_textSprite->setSize(int(float(m_textWidth) * sx), int(float(m_textHeight) * sy));
 }
 
 float Element::getAngle() const { return m_character ? m_character->get_matrix().get_rotation() : 0.0f; }

@@ -1,7 +1,7 @@
 // What scripts see of script layers and their elements.
 #include "layers/ScriptLayerScript.h"
 #include "script/ScriptHost.h"
-#include "swf/display/edit_text_character.h"
+#include "render/fonts/TextSprite.h"
 #include "swf/vm/as_value.h"
 
 using Element = RenderLayerScript::Element;
@@ -216,7 +216,7 @@ int findChild(Element& e) {
         const char* name = script::argString(2);
         found = ch->get_character_by_name(swf::base_string(name ? name : ""), script::argBool(3), nullptr);
     }
-    Element* element = found ? static_cast<Element*>(found->get_user_ptr()) : nullptr;
+    Element* element = found ? Element::fromUserPtr(found->get_user_ptr()) : nullptr;
     pushElement(element && element->layer() ? element : nullptr);
     return 1;
 }
@@ -304,25 +304,68 @@ int getMember(Element& e) {
     return 1;
 }
 
-// Text of edit-text elements: the field's own text is kept; drawing it with
-// the engine's fonts comes with the text sprites.
+// Text of edit-text elements; the others ignore these.
 int setText(Element& e) {
-    swf::character* ch = e.character();
-    if (ch && ch->is(swf::AS_EDIT_TEXT)) {
-        const char* text = script::argString(2);
-        static_cast<swf::edit_text_character*>(ch)->set_text(swf::base_string(text ? text : ""));
-    }
+    e.setText(script::argString(2), script::argBool(3));
     return 0;
 }
 
-int getTextColor(Element&) {
-    RGBA white;
-    white.mR = white.mG = white.mB = white.mA = 255;
-    script::pushCopy(white);
+int setUnicodeSymbols(Element& e) {
+    e.setUnicodeSymbols(script::argString(2));
+    return 0;
+}
+
+render::Rgba argRgba(int first) {
+    return render::Rgba{uint8_t(script::argInt(first)), uint8_t(script::argInt(first + 1)),
+                        uint8_t(script::argInt(first + 2)), uint8_t(script::argInt(first + 3))};
+}
+
+int setTextColor(Element& e) {
+    if (render::TextSprite* sprite = e.textSprite())
+        sprite->setColor(argRgba(2));
+    return 0;
+}
+
+int getTextColor(Element& e) {
+    RGBA colour;
+    colour.mR = colour.mG = colour.mB = colour.mA = 255;
+    if (render::TextSprite* sprite = e.textSprite()) {
+        const render::Rgba c = sprite->color();
+        colour.mR = c.r, colour.mG = c.g, colour.mB = c.b, colour.mA = c.a;
+    }
+    script::pushCopy(colour);
     return 1;
 }
 
-int ignoreText(Element&) { return 0; }
+int updateTextColor(Element& e) {
+    e.updateTextColor();
+    return 0;
+}
+
+int setTextStrokeColor(Element& e) {
+    if (render::TextSprite* sprite = e.textSprite())
+        sprite->setStrokeColor(argRgba(2));
+    return 0;
+}
+
+int setTextStrokeWidth(Element& e) {
+    if (render::TextSprite* sprite = e.textSprite())
+        sprite->setStrokeWidth(float(script::argNumber(2)));
+    return 0;
+}
+
+int setTextSize(Element& e) {
+    if (render::TextSprite* sprite = e.textSprite())
+        sprite->setFontSize(script::argInt(2));
+    return 0;
+}
+
+int setTextFace(Element& e) {
+    const char* face = script::argString(2);
+    if (render::TextSprite* sprite = e.textSprite(); sprite && face)
+        sprite->setFontName(face);
+    return 0;
+}
 
 int applyTextScale(Element& e) {
     e.applyTextScale = script::argBool(2);
@@ -366,14 +409,14 @@ const script::Class<Element> elementClass{
     script::method<&hasCursor>("hasCursor"),
     script::method<&getMember>("getMember"),
     script::method<&setText>("setText"),
-    script::method<&ignoreText>("setUnicodeSumbols"),
-    script::method<&ignoreText>("setTextColor"),
+    script::method<&setUnicodeSymbols>("setUnicodeSumbols"),
+    script::method<&setTextColor>("setTextColor"),
     script::method<&getTextColor>("getTextColor"),
-    script::method<&ignoreText>("updateTextColor"),
-    script::method<&ignoreText>("setTextStrokeColor"),
-    script::method<&ignoreText>("setTextStrokeWidth"),
-    script::method<&ignoreText>("setTextSize"),
-    script::method<&ignoreText>("setTextFace"),
+    script::method<&updateTextColor>("updateTextColor"),
+    script::method<&setTextStrokeColor>("setTextStrokeColor"),
+    script::method<&setTextStrokeWidth>("setTextStrokeWidth"),
+    script::method<&setTextSize>("setTextSize"),
+    script::method<&setTextFace>("setTextFace"),
     script::method<&applyTextScale>("applyTextScale"),
     script::method<&snapText>("snapText"),
 };

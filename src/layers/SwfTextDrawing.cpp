@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "config/CVar.h"
+#include "layers/RenderLayerScript.h"
 #include "render/GL.h"
 #include "render/fonts/BitmapFont.h"
 #include "render/fonts/TextDraw.h"
@@ -74,8 +75,15 @@ std::vector<std::u16string> splitSwfTextLines(const render::BitmapFont* font, co
 }
 
 void drawSwfText(swf::edit_text_character* field) {
-    if (!field || field->get_user_ptr())   // an attached element draws the field itself
+    if (!field)
         return;
+    // A field with engine data attached is drawn by its owner: a script
+    // layer's element draws its text sprite.
+    if (void* user = field->get_user_ptr()) {
+        if (RenderLayerScript::Element* element = RenderLayerScript::Element::fromUserPtr(user))
+            element->drawText();
+        return;
+    }
     const render::BitmapFont* font = fieldFont(*field);
     const swf::edit_text_character_def* def = field->get_def();
     if (!font || !def)

@@ -20,6 +20,8 @@
 #include "script/LuaEval.h"
 #include "vfs/VFS.h"
 
+#include <ogg/ogg.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,6 +46,22 @@ const bool g_waveOutput = [] {
     setenv("ALSOFT_CONF", (workDir() / "alsoft.conf").c_str(), 1);
     return true;
 }();
+
+// A valid file whose identification header claims other channels or
+// another sample rate (the page checksum made right again).
+std::vector<uint8_t> withHeader(std::vector<uint8_t> file, uint8_t channels, uint32_t rate) {
+    const size_t headerLength = 27 + size_t(file[26]);
+    size_t bodyLength = 0;
+    for (size_t i = 27; i < headerLength; ++i)
+        bodyLength += file[i];
+    uint8_t* packet = file.data() + headerLength;   // "\x01vorbis", version, channels, rate
+    packet[11] = channels;
+    for (int i = 0; i < 4; ++i)
+        packet[12 + i] = uint8_t(rate >> (8 * i));
+    ogg_page page{file.data(), long(headerLength), packet, long(bodyLength)};
+    ogg_page_checksum_set(&page);
+    return file;
+}
 
 void writeSound(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(workDir() / "sounds" / name, std::ios::binary)
@@ -247,12 +265,13 @@ TEST_F(Audio, BadFilesAreDropped) {
     writeSound("garbage.ogg", garbage);
     writeSound("fakeogg.ogg", fakeOgg);
     writeSound("empty.ogg", {});
-    writeSound("six.ogg", oggtone::encode(oggtone::tone(440, 0.3, 0.5f, 0.5f, 6)));
+    writeSound("six.ogg", withHeader(good, 6, 44100));
+    writeSound("fastrate.ogg", withHeader(good, 1, 0x7FFFFFFF));
     MediaManager& m = open();
     m.createGroup();
     for (bool stream : {false, true}) {
         for (const char* name : {"headeronly.ogg", "garbage.ogg", "fakeogg.ogg", "empty.ogg", "six.ogg",
-                                 "missing.ogg"}) {
+                                 "fastrate.ogg", "missing.ogg"}) {
             m.playSound(name, false, 1, stream);
             EXPECT_EQ(m.getSound(name), nullptr) << name << (stream ? " streamed" : "");
         }

@@ -10,6 +10,8 @@
 #include "SwfLayerFixture.h"
 #include "input/InputHub.h"
 #include "layers/ScriptLayerScript.h"
+#include "render/fonts/TextSprite.h"
+#include "script/StringTable.h"
 #include "script/Lua.h"
 #include "script/ScriptHost.h"
 #include "swf/display/root.h"
@@ -36,7 +38,7 @@ bool readScript(const char* name, std::string& contents) {
     return true;
 }
 
-// "scene": two clips named "button" (at (50, 50) and (250, 50) px, 100 px
+// "scene": a text field "label" (below), two clips named "button" (at (50, 50) and (250, 50) px, 100 px
 // squares with a press handler, so that the player takes them as mouse
 // targets), a clip "box" holding a clip "lid", and an unnamed square.
 swfbuild::Movie sceneMovie() {
@@ -66,6 +68,16 @@ swfbuild::Movie sceneMovie() {
     };
     m.place(clickable(1, 50)).place(clickable(2, 250));
     m.place(named(3, 3, "box", 50, 180)).place(1, 4, Matrix::translate(px(300), px(200)));
+    // A text field "label", 120.5 x 30 px, with a key of the string table.
+    EditText label;
+    label.bounds = Rect::fromXYWH(0, 0, 2410, px(30));
+    label.text = "ids_hello";
+    label.fontClass = "dejavu";
+    label.fontHeight = px(18);
+    label.color = Rgba{10, 20, 30, 255};
+    label.layout = TextLayout{};
+    label.layout->align = 2;
+    m.defineEditText(4, label).place(named(4, 5, "label", 20, 20));
     m.showFrame().showFrame();
     return m;
 }
@@ -88,6 +100,7 @@ protected:
         input::resetState();
         ASSERT_TRUE(script::init());
         run("scene = new_layer('scene')");
+        layer("scene");   // deleted by the test, as the layer manager would
     }
     void TearDown() override {
         run("if scene then scene:setActive(false) end");
@@ -128,12 +141,12 @@ TEST_F(ScriptLayer, ElementsAreTheNamedCharactersWithUniqueNames) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(text("scene:getElementCount()"), "0");   // nothing loaded yet
     EXPECT_EQ(text("scene:init()"), "true");
-    EXPECT_EQ(text("scene:getElementCount()"), "4");
+    EXPECT_EQ(text("scene:getElementCount()"), "5");
     std::string names;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         names += text("scene:getElementAt(" + std::to_string(i) + "):getName()") + " ";
-    EXPECT_EQ(names, "box button button_ lid ");
-    EXPECT_EQ(text("scene:getElementAt(4)"), "nil");
+    EXPECT_EQ(names, "box button button_ label lid ");
+    EXPECT_EQ(text("scene:getElementAt(5)"), "nil");
     EXPECT_EQ(text("scene:getElementAt(-1)"), "nil");
     EXPECT_EQ(text("scene:getElement('button_'):getCharacter():get_name()"), "button_");
     EXPECT_EQ(text("scene:getElement('nothing')"), "nil");
@@ -236,12 +249,12 @@ TEST_F(ScriptLayer, UpdateHandlersAndProcessFunctionsGetTheElements) {
     EXPECT_EQ(text("table.concat(ticks, ',')"), "lid0.25");
     run("function visit(e) seen[#seen + 1] = e:getName() end");
     run("scene:processElements('visit')");
-    EXPECT_EQ(text("table.concat(seen, ',')"), "box,button,button_,lid");
+    EXPECT_EQ(text("table.concat(seen, ',')"), "box,button,button_,label,lid");
     run("seen = {}; scene:processElements('visit', scene:getElement('box'))");
     EXPECT_EQ(text("table.concat(seen, ',')"), "lid");
     run("scene:processElements('no_such_function')");
     run("function count(c) chars = chars + 1 end; process_layer_characters(scene, 'count')");
-    EXPECT_EQ(text("chars"), "8");   // 4 named clips, 3 squares inside them, 1 unnamed square
+    EXPECT_EQ(text("chars"), "9");   // 4 named clips, 3 squares inside them, 1 unnamed square, the field
 }
 
 TEST_F(ScriptLayer, ElementGeometry) {
@@ -303,6 +316,60 @@ TEST_F(ScriptLayer, HidingUnderThePointerRollsOut) {
     run("log = {}; scene:setVisible(false)");
     EXPECT_EQ(text("table.concat(log, ',')"), "out,dragout");
     EXPECT_FALSE(l->isVisible());
+}
+
+// Edit-text elements get a text sprite set up from the field and filled
+// through the string table; other elements ignore the text methods.
+TEST_F(ScriptLayer, TextFieldsBecomeTextSprites) {
+    const char16_t table[] = u"\uFEFFheader\r\nids_hello\r\nHallo\r\nids_a\r\nA\r\nids_b\r\nB\r\n";
+    StringTable::loadFromMemory(reinterpret_cast<const char*>(table), sizeof table - 2);
+    layer("scene");
+    run("failed = {} warned = {}");
+    run("function ids_fail(t) failed[#failed + 1] = t end function ids_warning(t) warned[#warned + 1] = t end");
+    run("scene:init(); label = scene:getElement('label'); b = scene:getElement('button')");
+    RenderLayerScript::Element* label = layer("scene")->getElement("label");
+    ASSERT_NE(label, nullptr);
+    render::TextSprite* sprite = label->textSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->width(), 121);    // rounded up
+    EXPECT_EQ(sprite->height(), 30);
+    EXPECT_EQ(sprite->fontSize(), 18);
+    EXPECT_EQ(sprite->alignment(), render::TextSprite::ALIGN_CENTER);
+    EXPECT_EQ(sprite->text(), u"Hallo");
+    EXPECT_EQ(text("label:getTextColor().mB"), "30");
+    struct Case {
+        const char* code;
+        std::u16string shown;
+        const char* failed;
+        const char* warned;
+    } cases[] = {
+        {"label:setText('ids_a~ids_b', true)", u"A~B", "", ""},
+        {"label:setText('ids_missing', false)", u"ids_missing", "ids_missing", ""},
+        {"label:setText('plain words', false)", u"plain words", "", "plain words"},
+        {"label:setText('', false)", u"plain words", "", ""},   // nothing to show: the old text stays
+        {"label:setUnicodeSumbols('xu1055u1088u1080')", u"\u041f\u0440\u0438", "", ""},
+    };
+    for (const Case& c : cases) {
+        run("failed = {} warned = {}");
+        run(c.code);
+        EXPECT_EQ(sprite->text(), c.shown) << c.code;
+        EXPECT_EQ(text("table.concat(failed, ',')"), c.failed) << c.code;
+        EXPECT_EQ(text("table.concat(warned, ',')"), c.warned) << c.code;
+    }
+    EXPECT_EQ(text("label:getCharacter():get_name()"), "label");
+    run("label:setTextSize(24); label:setTextFace('serif'); label:setTextColor(1, 2, 3, 4)");
+    EXPECT_EQ(sprite->fontSize(), 24);
+    EXPECT_STREQ(sprite->fontName(), "serif");
+    EXPECT_EQ(text("label:getTextColor().mG"), "2");
+    run("label:updateTextColor()");
+    EXPECT_EQ(text("label:getTextColor().mG"), "20");
+    run("label:setScaleSeparated(2, 0.5)");
+    EXPECT_EQ(sprite->width(), 242);
+    EXPECT_EQ(sprite->height(), 15);
+    // Not a text field: nothing happens, the colour reads white.
+    run("b:setText('x', false); b:setTextSize(3); b:setUnicodeSumbols('u65')");
+    EXPECT_EQ(text("b:getTextColor().mR"), "255");
+    StringTable::clear();
 }
 
 // Deleting a layer leaves its characters (still held by the player) with no

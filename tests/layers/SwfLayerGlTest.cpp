@@ -9,6 +9,12 @@
 #include "render/GlTestSupport.h"
 #include "render/ImageFixtures.h"
 #include "render/Texture.h"
+#include "layers/RenderLayerScript.h"
+#include "layers/SwfTextDrawing.h"
+#include "render/fonts/TextSprite.h"
+#include "render/fonts/TrueTypeRegistry.h"
+#include "render/FontFixtures.h"
+#include "swf/display/edit_text_character.h"
 #include "swf/display/render_calls.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
@@ -108,6 +114,61 @@ TEST_F(SwfLayerGl, HidingReleasesTheMoviesTexturesAndShowingRebuildsThem) {
     layer.setReloadTex(false);
     layer.setVisible(false);
     EXPECT_TRUE(t->onGpu());
+}
+
+// An edit-text element draws its text sprite (a TrueType face) where the
+// field stands; hiding the layer releases the sprite's texture.
+TEST_F(SwfLayerGl, TextElementsDrawTheirSpriteInTheFieldsPlace) {
+    const std::vector<uint8_t> face = fontfix::dejavu("DejaVuSans");
+    if (face.empty())
+        PH_SKIP_OR_FAIL("fonts-dejavu-core is not installed");
+    gltest::memoryFiles()["dejavu.ttf"] = face;
+    render::TrueTypeRegistry registry;
+    ASSERT_TRUE(registry.registerFont("dejavu"));
+    render::setTrueTypeRegistry(&registry);
+    using namespace swfbuild;
+    Movie m;
+    m.frameSize(Rect::fromXYWH(0, 0, px(1024), px(768)));
+    EditText label;
+    label.bounds = Rect::fromXYWH(0, 0, px(200), px(40));
+    label.text = "HHHH";
+    label.fontClass = "dejavu";
+    label.fontHeight = px(30);
+    label.color = Rgba{255, 255, 255, 255};
+    Place at = Place::add(1, 1);
+    at.name = "label";
+    at.matrix = Matrix::translate(px(600), px(400));
+    m.defineEditText(1, label).place(at).showFrame();
+    swflayer::movies()["texts.swf"] = m.bytes();
+    {
+        RenderLayerScript layer("texts");
+        ASSERT_TRUE(layer.init());
+        RenderLayerScript::Element* element = layer.getElement("label");
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->textSprite(), nullptr);
+        EXPECT_STREQ(element->textSprite()->fontName(), "dejavu");   // the field's font class
+        swf::register_drawtext_callback(drawSwfText);
+        layer.setActive(true);
+        draw(layer);
+        auto lit = [](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; y += 2)
+                for (int x = x0; x < x1; x += 2)
+                    n += readPixel(x, y).r > 128;
+            return n;
+        };
+        EXPECT_GT(lit(600, 400, 800, 440), 20);
+        EXPECT_EQ(lit(400, 400, 590, 440), 0);
+        EXPECT_EQ(lit(600, 450, 800, 500), 0);
+        ASSERT_NE(element->textSprite()->texture(), nullptr);
+        layer.setVisible(false);
+        EXPECT_FALSE(element->textSprite()->texture()->onGpu());
+        layer.setVisible(true);
+        draw(layer);
+        EXPECT_GT(lit(600, 400, 800, 440), 20);
+        swf::register_drawtext_callback(nullptr);
+    }
+    render::setTrueTypeRegistry(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// The text of edit-text elements: a text sprite set up from the field,
+// filled through the string table, and drawn in the field's place.
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "core/Text.h"
+#include "layers/RenderLayerScript.h"
+#include "render/GL.h"
+#include "render/Texture.h"
+#include "render/fonts/TextSprite.h"
+#include "render/fonts/TrueTypeRegistry.h"
+#include "script/ScriptHost.h"
+#include "script/StringTable.h"
+#include "swf/display/edit_text_character.h"
+#include "swf/text.h"
+
+using Element = RenderLayerScript::Element;
+
+namespace {
+
+// Pixels of a twips length, rounded up; lengths below the smallest normal
+// float (negative ones too) are 0.
+int boxPixels(float twips) {
+    const float pixels = twips / 20.0f;
+    return pixels < FLT_MIN ? 0 : int(std::ceil(pixels));
+}
+
+render::Rgba toRgba(const swf::rgba& c) { return render::Rgba{c.r, c.g, c.b, c.a}; }
+
+float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+}  // namespace
+
+swf::edit_text_character* Element::field() const {
+    swf::character* ch = character();
+    return ch && ch->is(swf::AS_EDIT_TEXT) ? static_cast<swf::edit_text_character*>(ch) : nullptr;
+}
+
+void Element::createTextSprite() {
+    swf::edit_text_character* text = field();
+    const swf::edit_text_character_def* def = text ? text->get_def() : nullptr;
+    if (!def)
+        return;
+    m_textSprite = std::make_unique<render::TextSprite>(render::trueTypeRegistry());
+    m_textWidth = boxPixels(def->get_bound().width());
+    m_textHeight = boxPixels(def->get_bound().height());
+    m_textSprite->setSize(m_textWidth, m_textHeight);
+    m_textSprite->setFontSize(int(def->m_text_height / 20.0f));
+    // The player keeps no fonts: a field names its face, or its font class does.
+    const char* face = text->m_font_name.size() > 0 ? text->m_font_name.c_str() : def->m_font_class.c_str();
+    if (face && *face)
+        m_textSprite->setFontName(face);
+    m_textSprite->setAlignment(int(def->m_alignment));
+    m_textSprite->setColor(toRgba(text->get_cxform().transform(text->m_color)));
+    refreshText();
+}
+
+// Keys of the string table become their texts ("a~b": each part); a text
+// the table does not know is shown as it is, and the game hears of it.
+void Element::refreshText() {
+    swf::edit_text_character* text = field();
+    if (!text || !m_textSprite)
+        return;
+    const std::string raw = text->get_text().c_str();
+    const std::u16string plain = ansiToWide(raw);
+    std::u16string shown = raw.find('~') != std::string::npos ? StringTable::translateParts(raw.c_str())
+                                                              : StringTable::translate(raw.c_str());
+    if (shown == plain) {
+        if (raw.rfind("ids_", 0) == 0)
+            script::callFuncByNameWithString("ids_fail", raw.c_str());
+        else if (!raw.empty())
+            script::callFuncByNameWithString("ids_warning", raw.c_str());
+    }
+    if (shown.empty())
+        shown = plain;
+    if (!shown.empty())
+        m_textSprite->setText(shown);
+}
+
+void Element::setText(const char* text, bool lineBreaks) {
+    swf::edit_text_character* f = field();
+    if (!f)
+        return;
+    f->m_word_wrap = lineBreaks;
+    f->set_text(swf::base_string(text ? text : ""));
+    refreshText();
+}
+
+// "u1055u1088u1080": code units in decimal, each after a "u".
+void Element::setUnicodeSymbols(const char* codes) {
+    swf::edit_text_character* f = field();
+    if (!f || !m_textSprite || !codes)
+        return;
+    std::u16string text;
+    for (const char* at = strchr(codes, 'u'); at; at = strchr(at + 1, 'u')) {
+        uint32_t unit = 0;
+        for (const char* d = at + 1; *d >= '0' && *d <= '9'; ++d)
+            unit = (unit * 10 + uint32_t(*d - '0')) & 0xFFFFFFu;
+        text += char16_t(unit);
+    }
+    m_textSprite->setText(text);
+    f->set_text(swf::base_string(""));
+}
+
+void Element::updateTextColor() {
+    swf::edit_text_character* f = field();
+    if (f && m_textSprite)
+        m_textSprite->setColor(toRgba(f->get_world_cxform().transform(f->m_color)));
+}
+
+void Element::showText(bool visible) {
+    if (!m_textSprite || !m_textSprite->texture())
+        return;
+    if (visible)
+        render::reload(m_textSprite->texture());
+    else
+        render::unload(m_textSprite->texture());
+}
+
+// Called inside the movie's display pass, where one unit is one twip: the
+// field's world matrix with its translation in pixels, scaled to twips.
+void Element::drawText() {
+    swf::edit_text_character* f = field();
+    if (!f || !m_textSprite)
+        return;
+    m_textSprite->render(false);
+    const swf::matrix m = f->get_world_matrix();
+    const GLfloat mat[16] = {finiteOrZero(m.m[0][0] * 20), finiteOrZero(m.m[1][0] * 20), 0, 0,
+                             finiteOrZero(m.m[0][1] * 20), finiteOrZero(m.m[1][1] * 20), 0, 0,
+                             0, 0, 1, 0,
+                             finiteOrZero(m.m[0][2]), finiteOrZero(m.m[1][2]), 0, 1};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMultMatrixf(mat);
+    m_textSprite->draw();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
