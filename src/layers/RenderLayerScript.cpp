@@ -29,6 +29,8 @@ template <class Push> void callGlobalIfFunction(const std::string& name, Push pu
 RenderLayerScript::RenderLayerScript(const char* name) : RenderLayerSWF(name) {}
 
 RenderLayerScript::~RenderLayerScript() {
+    if (m_gone)
+        *m_gone = true;
     for (Element* element : m_elements)
         delete element;
     m_elements.clear();
@@ -80,9 +82,12 @@ void RenderLayerScript::buildElements() {
 void RenderLayerScript::update(float dt) {
     if (!m_active || cvars::dNoUpdate->value.b)
         return;
+    Alive alive(*this);
     RenderLayerSWF::update(dt);
-    for (size_t i = 0; i < m_elements.size(); ++i)
+    for (size_t i = 0; !alive.gone() && i < m_elements.size(); ++i)
         m_elements[i]->update(dt);
+    if (alive.gone())
+        return;
     callGlobalIfFunction(m_scriptName + "_UPDATE", [dt] {
         script::pushNumber(dt);
         return 1;
@@ -115,8 +120,11 @@ void RenderLayerScript::setVisible(bool visible) {
     if (!root())
         return;
     swf::sprite_instance* movie = root()->get_root_movie();
+    Alive alive(*this);
     if (movie && movie->get_visible() != visible)
         sendEnterLeave(visible);
+    if (alive.gone())
+        return;
     for (Element* element : m_elements)
         element->showText(visible);
     RenderLayerSWF::setVisible(visible);
@@ -125,9 +133,11 @@ void RenderLayerScript::setVisible(bool visible) {
 void RenderLayerScript::setActive(bool active) {
     if (!root())
         return;
+    Alive alive(*this);
     if (active != m_active)
         sendEnterLeave(active);
-    m_active = active;
+    if (!alive.gone())
+        m_active = active;
 }
 
 void RenderLayerScript::initScript(bool skipInit) {
@@ -155,7 +165,8 @@ RenderLayerScript::Element* RenderLayerScript::getElementAt(int index) const {
 void RenderLayerScript::processElements(const char* function, const Element* parent) {
     if (!function)
         return;
-    for (size_t i = 0; i < m_elements.size(); ++i) {
+    Alive alive(*this);
+    for (size_t i = 0; !alive.gone() && i < m_elements.size(); ++i) {
         Element* element = m_elements[i];
         swf::character* ch = element->character();
         if (parent && (!ch || !parent->character() || ch->get_parent() != parent->character()))

@@ -84,6 +84,37 @@ public:
     void onEvent(const SDL_Event& event) override;
 
 private:
+    // Script code run from the layer (element handlers, the update
+    // functions) may delete the very layer: code that runs it holds an Alive
+    // and returns at once when the layer is gone.
+    // (GCC takes the address kept in the layer for a dangling one; the
+    // destructor takes it back before the Alive goes.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+    class Alive {
+    public:
+        explicit Alive(RenderLayerScript& layer) : m_layer(layer), m_outer(layer.m_gone) { layer.m_gone = &m_gone; }
+        ~Alive() {
+            if (!m_gone)
+                m_layer.m_gone = m_outer;
+            else if (m_outer)
+                *m_outer = true;
+        }
+        Alive(const Alive&) = delete;
+        Alive& operator=(const Alive&) = delete;
+        bool gone() const { return m_gone; }
+
+    private:
+        RenderLayerScript& m_layer;
+        bool* m_outer;
+        bool m_gone = false;
+    };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
     void buildElements();
     void sendEnterLeave(bool entering);
 
@@ -91,6 +122,7 @@ private:
     std::string m_scriptName;
     std::vector<Element*> m_elements;   // owned
     std::vector<std::string> m_names;   // names at creation, in creation order
+    bool* m_gone = nullptr;             // set by the destructor for a running Alive
 };
 
 class RenderLayerScript::Element : public Kest::FlagObjectCB<Element, unsigned> {

@@ -9,6 +9,7 @@
 
 #include "SwfLayerFixture.h"
 #include "input/InputHub.h"
+#include "layers/LayerManager.h"
 #include "layers/ScriptLayerScript.h"
 #include "render/fonts/TextSprite.h"
 #include "script/StringTable.h"
@@ -370,6 +371,90 @@ TEST_F(ScriptLayer, TextFieldsBecomeTextSprites) {
     run("b:setText('x', false); b:setTextSize(3); b:setUnicodeSumbols('u65')");
     EXPECT_EQ(text("b:getTextColor().mR"), "255");
     StringTable::clear();
+}
+
+std::vector<std::string>& consoleLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void captureConsole(const char* text) { consoleLines().emplace_back(text); }
+
+// A handler whose code fails is reported and the game goes on: the next
+// event still runs its handler.
+TEST_F(ScriptLayer, FailingHandlersAreReportedAndTheGameGoesOn) {
+    consoleLines().clear();
+    script::setConsoleWriter(captureConsole);
+    RenderLayerScript* l = layer("scene");
+    run("scene:init(); scene:setActive(true); b = scene:getElement('button'); b:setActive(true); log = {}");
+    run("b:setEventHandler(eiRollOver, \"error('boom')\")");
+    run("b:setEventHandler(eiLeftClick, \"log[#log + 1] = 'click'\")");
+    nextFrame();
+    pointer(100, 100, false);
+    l->update(0);
+    nextFrame();
+    pointer(100, 100, true);
+    l->update(0);
+    script::setConsoleWriter(nullptr);
+    EXPECT_EQ(text("table.concat(log, ',')"), "click");
+    std::string all;
+    for (const std::string& line : consoleLines())
+        all += line + "\n";
+    EXPECT_NE(all.find("boom"), std::string::npos) << all;
+}
+
+// A handler (or an update function) may remove its own layer from the
+// layer manager, which deletes it; nothing of the layer is touched after.
+TEST_F(ScriptLayer, ALayerMayBeDeletedFromItsOwnHandlers) {
+    for (const char* how : {"click", "update"}) {
+        run("doomed = new_layer('scene')");
+        RenderLayerScript* l = layer("doomed");
+        made.pop_back();   // the layer manager deletes it
+        LayerManager manager;
+        manager.addLayer(l, 1);
+        run("doomed:init(); doomed:setActive(true); e = doomed:getElement('button'); e:setActive(true)");
+        run("function drop() layer_mgr():removeLayer(doomed, false) doomed = nil end");
+        if (std::string(how) == "click")
+            run("e:setEventHandler(eiRollOver, 'drop()')");
+        else
+            run("e:setEventHandler(eiUpdate, 'drop')");
+        nextFrame();
+        pointer(100, 100, false);
+        manager.update(0);
+        EXPECT_EQ(manager.count(), 0) << how;
+        EXPECT_EQ(text("doomed"), "nil") << how;
+    }
+}
+
+// Elements are what the movie holds on its first frame, however deep; a
+// character the movie removes later stays safe to use through its element.
+TEST_F(ScriptLayer, ElementsOfNestedLaterAndRemovedCharacters) {
+    using namespace swfbuild;
+    Movie m;
+    m.defineShape(1, Shape::filledRect(0, 0, px(10), px(10), {255, 0, 0, 255}), 3);
+    Sprite inner;
+    Place deep = Place::add(1, 1);
+    deep.name = "deep";
+    inner.place(deep).showFrame();
+    m.defineSprite(2, inner);
+    Place outer = Place::add(2, 1);
+    outer.name = "outer";
+    Place late = Place::add(1, 2);
+    late.name = "late";
+    m.place(outer).showFrame().place(late).remove(1).showFrame();
+    swflayer::movies()["timeline.swf"] = m.bytes();
+    run("t = new_layer('timeline')");
+    RenderLayerScript* l = layer("t");
+    run("t:init(); t:setActive(true)");
+    EXPECT_EQ(text("t:getElementCount()"), "2");
+    EXPECT_EQ(text("t:getElement('deep'):getParent():get_name()"), "outer");
+    EXPECT_EQ(text("t:getElement('late')"), "nil");
+    run("t:getElement('outer'):getCharacter():get_name()");
+    l->root()->get_root_movie()->set_play_state(swf::PLAY, false);
+    l->update(1.0f);
+    l->update(1.0f);   // frame 2 removes "outer"
+    EXPECT_EQ(text("t:getElement('outer'):getPos(false).x"), "0");
+    run("t:getElement('outer'):setPos(Vec2(5, 5), false); t:getElement('outer'):setVisible(false)");
+    EXPECT_EQ(text("t:getElement('outer'):getName()"), "outer");
 }
 
 // Deleting a layer leaves its characters (still held by the player) with no
