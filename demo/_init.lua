@@ -45,8 +45,25 @@ door:setActive(true)
 door:setEventHandler(eiLeftClick, "on_door_click()")
 window = scene:getElement("window")
 
+-- The caption shows strings of the string table (strings.st) with the
+-- DejaVu face; pointing at things and clicking them changes it.
+caption = scene:getElement("caption")
+caption:setTextFace("dejavu")
+caption:setTextSize(24)
+caption:setTextColor(255, 255, 240, 255)
+function say(key) caption:setText(key, false) end
+
+door:setEventHandler(eiRollOver, "say('ids_caption_door')")
+door:setEventHandler(eiRollOut, "say('ids_caption_idle')")
+mailbox = scene:getElement("mailbox")
+mailbox:setActive(true)
+mailbox:setEventHandler(eiRollOver, "say('ids_caption_mailbox')")
+mailbox:setEventHandler(eiRollOut, "say('ids_caption_idle')")
+mailbox:setEventHandler(eiLeftClick, "say('ids_caption_letter'); audio:playSound('click.ogg', false, 0.6, false, effects_group)")
+
 function on_door_click()
     door_clicks = door_clicks + 1
+    say("ids_caption_knock")
     audio:playSound("click.ogg", false, 1.0, false, effects_group)
     window:setAlpha(1 - (door_clicks % 5) * 0.2)
 end

@@ -65,6 +65,8 @@ TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
         {"draw_text title", 300, 30, 560, 66, {"title", 0, 0, 0xff, 0xd2, 0x3c}, 150},
         {"draw_text counter", 300, 70, 560, 90, {"counter", 0, 0, 0xff, 0xff, 0xff}, 60},
         {"SWF text field", 40, 600, 520, 624, {"field", 0, 0, 0xff, 0xff, 0xff}, 400},
+        // The caption element's text sprite (DejaVu), from the string table.
+        {"caption element", 212, 650, 812, 690, {"caption", 0, 0, 0xff, 0xff, 0xf0}, 300},
     };
     for (const auto& t : texts) {
         int count = 0;
