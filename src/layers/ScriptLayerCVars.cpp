@@ -5,6 +5,7 @@ CVar* dNoRender = declareCVar("dNoRender", CVAR_BOOL, "false", 32, "script layer
 CVar* dNoUpdate = declareCVar("dNoUpdate", CVAR_BOOL, "false", 32, "script layers skip update");
 CVar* d_initScriptLegacy =
     declareCVar("d_initScriptLegacy", CVAR_BOOL, "false", 32, "init also runs the layer script");
+CVar* d_noParticles = declareCVar("d_noParticles", CVAR_BOOL, "false", 32, "particle layers start no effects");
 }  // namespace cvars
 
 namespace {
