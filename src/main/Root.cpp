@@ -12,6 +12,8 @@
 #include "layers/RenderLayerScript.h"
 #include "layers/SwfTextDrawing.h"
 #include "main/RootCVars.h"
+#include "particles/Tables.h"
+#include "particles/fxManager.h"
 #include "platform/Host.h"
 #include "render/Display.h"
 #include "render/Quad.h"
@@ -114,6 +116,7 @@ bool Root::init() {
     swf::register_sound_play_callback(playSwfSound);
     m_layerManager = new LayerManager;
     input::resetState();
+    startParticles();
     render::loadAllFonts();
     m_fontsLoaded = true;
     script::compileScriptFile("_init.lua");
@@ -133,6 +136,14 @@ void Root::mountContent() {
     VFS::setVariantTags(cvars::vfsConfig->text.c_str());
     VFS::mount("sma2", "data.pak");
     VFS::mountTree(".");
+}
+
+// The particle system reads the root's degree tables and draws over the
+// logical screen.
+void Root::startParticles() {
+    particle::setTrigTables(sinTable, cosTable);
+    m_particleManager = new particle::fxManager(new particle::fxGLRenderContext);
+    m_particleManager->setViewport(cvars::d_windowWidth->value.i, cvars::d_windowHeight->value.i);
 }
 
 void Root::readConfiguration() {
@@ -242,6 +253,8 @@ void Root::onShutdown() {
     if (m_player)
         m_player->drop_ref();
     m_player = nullptr;
+    delete m_particleManager;   // layers still holding systems hear of each one
+    m_particleManager = nullptr;
     delete m_layerManager;
     m_layerManager = nullptr;
     swf::register_sound_play_callback(nullptr);

@@ -8,6 +8,9 @@
 #include "main/FrameTimer.h"
 
 class LayerManager;
+namespace particle {
+class fxManager;
+}
 namespace render {
 class TrueTypeRegistry;
 }
@@ -34,6 +37,7 @@ public:
     uint32_t startTick() const { return m_startTick; }
     FrameTimer& timer() { return m_timer; }
     LayerManager* layerManager() const { return m_layerManager; }
+    particle::fxManager* particleManager() const { return m_particleManager; }
     swf::player* player() const { return m_player; }
     swf::render_handler* renderHandler() const { return m_renderHandler; }
     render::TrueTypeRegistry* trueTypeRegistry() const { return m_trueTypeRegistry; }
@@ -48,6 +52,7 @@ private:
     bool singleInstanceCheck();
     void mountContent();
     void readConfiguration();
+    void startParticles();
     void startSwfRendering();
     void endFrame();
 
@@ -58,6 +63,7 @@ private:
     FrameTimer m_timer;
     uint32_t m_startTick = 0;
     LayerManager* m_layerManager = nullptr;
+    particle::fxManager* m_particleManager = nullptr;   // owned
     int m_updateFrame = -1;         // registry reference to update_frame
     bool m_scriptHostStarted = false;
     bool m_displayStarted = false;
