@@ -76,6 +76,14 @@ function on_sun(element, dt)
 end
 sun:setEventHandler(eiUpdate, "on_sun")
 
+-- Particle effects in a layer above the scene: sparks that follow the sun
+-- as it drifts, and fireflies over the meadow. The particle manager moves
+-- the particles; the layer keeps the sparks on the sun and draws both.
+effects = new_layer_particles("effects")
+layer_mgr():addLayer(effects, 20)
+effects:linkEffect("sunglow", sun:getCharacter(), true)
+effects:addEffect(860, 560, "fireflies", false)
+
 -- Text drawn by the script over everything, with the bitmap fonts the
 -- build made from DejaVu: a yellow title and a white frame counter. Colours
 -- are four bytes, red in the lowest one.
@@ -93,6 +101,7 @@ function update_frame(dt)
     -- game polls its input, once per frame.
     input_update()
     audio:update(dt)
+    particle_mgr():update(dt)
     layer_mgr():update(dt)
     draw_overlay_text()
     frames = frames + 1
@@ -100,6 +109,6 @@ function update_frame(dt)
 end
 
 function on_shutdown()
-    print(string.format("demo: %d frames, %.2f seconds of game time, %d key events, %d door clicks",
-                        frames, elapsed, keys_typed, door_clicks))
+    print(string.format("demo: %d frames, %.2f seconds of game time, %d key events, %d door clicks, %d particles",
+                        frames, elapsed, keys_typed, door_clicks, get_FXparticles_count()))
 end

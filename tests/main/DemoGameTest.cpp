@@ -39,6 +39,11 @@ TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
     const std::string output((std::istreambuf_iterator<char>(log)), {});
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(output.find("demo: 30 frames"), std::string::npos) << output;
+    // The sparks on the sun and the fireflies are alive at the end.
+    const size_t particles = output.find(" particles");
+    ASSERT_NE(particles, std::string::npos) << output;
+    const size_t count = output.rfind(", ", particles);
+    EXPECT_GT(std::atoi(output.c_str() + count + 2), 0) << output;
     Picture picture;
     ASSERT_TRUE(readPng(shot, picture));
     ASSERT_EQ(picture.width, 1024);
