@@ -183,15 +183,21 @@ void FullPoolUpdateAndDraw(benchmark::State& state) {
         return;
     }
     Pool& p = pool(true);
-    long before = g_allocations.load();
-    for (auto _ : state) {
+    auto frame = [&] {
         p.system->update(1.0f / 60);
         render::clearFrame(false);
         p.manager->beginBatch();
         p.system->render();
         p.manager->endBatch();
         render::present();
-    }
+    };
+    // The GL driver compiles its pipeline variants (llvmpipe: with LLVM, in
+    // C++) on the first frames; they are not ours to count.
+    for (int i = 0; i < 10; ++i)
+        frame();
+    long before = g_allocations.load();
+    for (auto _ : state)
+        frame();
     reportAllocations(state, before);
 }
 
