@@ -5,6 +5,8 @@
 #include "EffectText.h"
 #include "layers/LayerManager.h"
 #include "layers/RenderLayerParticles.h"
+#include "layers/SwfLayerFixture.h"
+#include "swf/display/sprite_instance.h"
 #include "particles/Tables.h"
 #include "particles/fxManager.h"
 #include "render/Display.h"
@@ -134,4 +136,35 @@ TEST_F(ParticleGl, LayerOrderPutsParticlesBetweenLayers) {
     layers.removeLayer(&below, true);
     layers.removeLayer(&fx, true);
     layers.removeLayer(&above, true);
+}
+
+TEST_F(ParticleGl, AnEffectOnAMovingClipFollowsIt) {
+    REQUIRE_GL();
+    swflayer::PlayerScope scope;
+    RenderLayerSWF movie("menu");
+    ASSERT_TRUE(movie.init());
+    swf::character* button = movie.root()->get_root_movie()->get_character_by_name(swf::base_string("button"), true, nullptr);
+    ASSERT_NE(button, nullptr);
+    RenderLayerParticles fx("fx");
+    ASSERT_TRUE(fx.linkEffect("dot", button, true));
+    struct Step {
+        float x, y;   // where the clip is moved, pixels
+    };
+    const Step steps[] = {{50, 50}, {250, 120}, {600, 400}};
+    float lastX = -1, lastY = -1;
+    for (const Step& st : steps) {
+        swf::matrix m = button->get_matrix();
+        m.m[0][2] = st.x * 20;
+        m.m[1][2] = st.y * 20;
+        button->set_matrix(m);
+        fx.update(0.125f);
+        manager->update(0.125f);
+        render::clearFrame(false);
+        fx.render(0.125f);
+        EXPECT_TRUE(near(readPixel(int(st.x), int(st.y)), 255, 0, 0)) << st.x << ", " << st.y;
+        if (lastX >= 0)
+            EXPECT_TRUE(near(readPixel(int(lastX), int(lastY)), 0, 0, 0)) << "nothing left at " << lastX;
+        lastX = st.x;
+        lastY = st.y;
+    }
 }
