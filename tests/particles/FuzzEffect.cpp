@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "particles/EffectLoader.h"
+#include "particles/Tables.h"
 #include "particles/fxEmitter.h"
 #include "particles/fxManager.h"
 #include "render/Texture.h"

@@ -310,3 +310,36 @@ TEST(Tables, TheSameSeedGivesTheSameSequence) {
         ASSERT_LE(randomInt(), 32767);
     }
 }
+
+TEST_F(Sim, ExtremeValuesStayInsideThePool) {
+    const std::string huge = "340000000000000000000000000000000000000.0";
+    const std::string cases[] = {
+        "EmmiterSettings: (Emission: 99999999999, Lifetime: -1), ParticleLifeTime: (x: -5, y: " + huge + ")",
+        "Direction: -" + huge + ", EmmiterSettings: (Emission: 2147483647, Lifetime: " + huge +
+            "), ParticleLifeTime: (x: 1, y: 2), Size: " + curve({{-1e9f, 1e9f}, {1e9f, -1e9f}}) + ", Speed: " + huge +
+            ", Spin: " + curve({{0, 1e9f}, {0, -1e9f}}) + ", Spread: " + huge,
+        "EmitterCenterX: " + curve({{0, 0}, {0, 5}, {100, 7}}) + ", EmitterCenterY: " + curve({{0, 1}, {50, 2}}) +
+            ", EmmiterSettings: (Emission: 50, Lifetime: -1, AbsoluteLifetime: 0), " + kLongLife,
+        "EmmiterSettings: (Emission: 50, Lifetime: -1, AbsoluteLifetime: " + huge + "), ImitterMode: 3, " +
+            "ImitterPoints: (0: (x: 2147483647, y: -2147483648)), " + kLongLife +
+            ", Pointlist: (0: (x: -2147483648, y: 0), 1: (x: 2147483647, y: 5))",
+        "Alpha: " + curve({{100, 1}, {0, 0}, {50, 0.5f}}) + ", EmmiterSettings: (Emission: 8, Lifetime: -1), " +
+            "Gravity: " + curve({{0, 1e30f}}) + ", " + kLongLife + ", RadialAccel: " + curve({{0, -1e30f}}) +
+            ", Rubbing: " + curve({{0, 1e30f}}) + ", TangentialAccel: " + curve({{0, 1e30f}}) +
+            ", Wind: " + curve({{0, 1e30f}}) + ", WindDirection: " + curve({{0, 1e30f}}),
+    };
+    std::unique_ptr<float[]> out(new float[kMaxParticles * kVerticesPerParticle * kFloatsPerVertex]);
+    for (const std::string& keys : cases) {
+        fxSystem* s = start(keys);
+        ASSERT_NE(s, nullptr) << keys;
+        for (int i = 0; i < 12; ++i) {
+            step();
+            if (!manager.isLive(s))
+                break;   // finished: nothing alive any more
+            s->setPosition(float(i) * 1e30f, -float(i));
+            EXPECT_LE(emitter(s).particleCount(), kMaxParticles) << keys;
+            EXPECT_LE(emitter(s).writeVertices(out.get()), kMaxParticles) << keys;
+        }
+        manager.stopAll();
+    }
+}
