@@ -76,12 +76,13 @@ function on_sun(element, dt)
 end
 sun:setEventHandler(eiUpdate, "on_sun")
 
--- Particle effects in a layer above the scene: sparks that follow the sun
--- as it drifts, and fireflies over the meadow. The particle manager moves
+-- Particle effects in a layer above the scene: sparks that follow the sun's
+-- disc as it drifts (the disc moves along the sun clip's timeline, and the
+-- clip moves with the game clock), and fireflies over the meadow. The particle manager moves
 -- the particles; the layer keeps the sparks on the sun and draws both.
 effects = new_layer_particles("effects")
 layer_mgr():addLayer(effects, 20)
-effects:linkEffect("sunglow", sun:getCharacter(), true)
+effects:linkEffect("sunglow", scene:getElement("disc"):getCharacter(), true)
 effects:addEffect(860, 560, "fireflies", false)
 
 -- Text drawn by the script over everything, with the bitmap fonts the
