@@ -2,15 +2,12 @@
 // gives an effect's emitters the outline of a movie character.
 #include <vector>
 
-#include "layers/LayerScript.h"
-#include "layers/RenderLayerParticles.h"
+#include "layers/ParticleLayerScript.h"
 #include "layers/ScriptLayerScript.h"
 #include "layers/SwfLayerScript.h"
 #include "particles/fxEmitter.h"
 #include "particles/fxManager.h"
 #include "swf/base/array.h"
-
-PH_SCRIPT_CLASS_DERIVED(RenderLayerParticles, "RenderLayerParticles", RenderLayer)
 
 namespace {
 

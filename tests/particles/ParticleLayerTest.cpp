@@ -8,6 +8,7 @@
 #include "layers/RenderLayerParticles.h"
 #include "layers/ScriptLayerCVars.h"
 #include "layers/SwfLayerFixture.h"
+#include "layers/ParticleLayerScript.h"
 #include "layers/SwfLayerScript.h"
 #include "particles/Tables.h"
 #include "particles/fxEmitter.h"
@@ -180,4 +181,8 @@ TEST_F(ParticleLayer, ScriptSurface) {
         EXPECT_EQ(luatest::text(r.expr), r.expected) << r.expr;
     luatest::run("fx:setVisible(false)");
     EXPECT_EQ(luatest::text("fx:isVisible()"), "false");
+    // Deleted by the test, as the layer manager would.
+    lua_getglobal(script::currentState(), "fx");
+    delete script::toObject<RenderLayerParticles>(-1);
+    lua_pop(script::currentState(), 1);
 }
