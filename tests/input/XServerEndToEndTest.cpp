@@ -13,6 +13,7 @@
 #include <string>
 
 #include "MissingPart.h"
+#include "XServerGame.h"
 
 namespace fs = std::filesystem;
 
@@ -64,28 +65,20 @@ wait $pid
 echo "exit $?" > driver.out
 )sh";
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(XServerEndToEnd, ListenersSeeRealMouseAndKeyboard) {
-    if (system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xauth >/dev/null") != 0)
+    if (!xserver::toolsPresent())
         PH_SKIP_OR_FAIL("xvfb-run, xauth or xdotool is not installed");
     const fs::path game = fs::temp_directory_path() / ("ph_input_e2e_" + std::to_string(getpid()));
     fs::remove_all(game);
     fs::create_directories(game);
     std::ofstream(game / "_init.lua") << kGame;
     std::ofstream(game / "drive.sh") << kDriver;
-    const std::string command = "cd '" + game.string() + "' && xvfb-run -a -s '-screen 0 1280x1024x24' sh drive.sh '" +
-                                PH_ENGINE + "' > xvfb.out 2>&1";
-    const int status = system(command.c_str());
-    const std::string driver = readAll(game / "driver.out");
-    const std::string events = readAll(game / "events.txt");
-    const std::string diagnostics = readAll(game / "xvfb.out") + readAll(game / "engine.out");
-    fs::remove_all(game);
-    if (driver.empty() || driver == "no window\n")
-        PH_SKIP_OR_FAIL("no X server or no GL window: " << status << " " << diagnostics);
+    const xserver::Run r = xserver::run(game, PH_ENGINE);
+    const std::string& driver = r.driver;
+    const std::string& events = r.events;
+    const std::string& diagnostics = r.diagnostics;
+    if (!r.ran())
+        PH_SKIP_OR_FAIL("no X server or no GL window: " << r.status << " " << diagnostics);
 
     EXPECT_EQ(driver, "exit 0\n") << diagnostics;
     // Ctrl+A runs its hot key and does not reach on_key; F2 does both.

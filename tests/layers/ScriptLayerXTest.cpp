@@ -13,6 +13,7 @@
 #include <string>
 
 #include "MissingPart.h"
+#include "XServerGame.h"
 #include "swfbuild/Movie.h"
 
 namespace fs = std::filesystem;
@@ -112,13 +113,8 @@ wait $pid
 echo "exit $?" > driver.out
 )sh";
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(ScriptLayerX, ElementHandlersFollowTheRealPointer) {
-    if (system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xauth >/dev/null") != 0)
+    if (!xserver::toolsPresent())
         PH_SKIP_OR_FAIL("xvfb-run, xauth or xdotool is not installed");
     const fs::path game = fs::temp_directory_path() / ("ph_layer_x_" + std::to_string(getpid()));
     fs::remove_all(game);
@@ -128,15 +124,12 @@ TEST(ScriptLayerX, ElementHandlersFollowTheRealPointer) {
     const swfbuild::Bytes movie = sceneMovie();
     std::ofstream(game / "scene.swf", std::ios::binary)
         .write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
-    const std::string command = "cd '" + game.string() + "' && xvfb-run -a -s '-screen 0 1280x1024x24' sh drive.sh '" +
-                                PH_ENGINE + "' > xvfb.out 2>&1";
-    const int status = system(command.c_str());
-    const std::string driver = readAll(game / "driver.out");
-    const std::string events = readAll(game / "events.txt");
-    const std::string diagnostics = readAll(game / "xvfb.out") + readAll(game / "engine.out");
-    fs::remove_all(game);
-    if (driver.empty() || driver == "no window\n")
-        PH_SKIP_OR_FAIL("no X server or no GL window: " << status << " " << diagnostics);
+    const xserver::Run r = xserver::run(game, PH_ENGINE);
+    const std::string& driver = r.driver;
+    const std::string& events = r.events;
+    const std::string& diagnostics = r.diagnostics;
+    if (!r.ran())
+        PH_SKIP_OR_FAIL("no X server or no GL window: " << r.status << " " << diagnostics);
 
     EXPECT_EQ(driver, "exit 0\n") << diagnostics;
     // "far" keeps its place on screen when it moves into "box"; the element
