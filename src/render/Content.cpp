@@ -75,4 +75,15 @@ void setContentSource(const ContentSource& source) {
     g_source = source.open ? source : vfsSource();
 }
 
+std::string contentBaseName(const char* fileName) {
+    std::string base = fileName ? fileName : "";
+    size_t slash = base.find_last_of("/\\");
+    if (slash != std::string::npos)
+        base.erase(0, slash + 1);
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos)
+        base.erase(dot);
+    return base;
+}
+
 }  // namespace render

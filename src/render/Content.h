@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace render {
 
@@ -30,5 +31,9 @@ void listContent(const char* extension, const std::function<void(const char*)>& 
 
 // Replaces the source (all none: back to the VFS).
 void setContentSource(const ContentSource& source);
+
+// A content name without its folders and its extension:
+// "textures\rooms\hall.tai" -> "hall".
+std::string contentBaseName(const char* fileName);
 
 }  // namespace render

@@ -18,17 +18,7 @@ void copyField(char (&field)[100], const std::string& text) {
 }
 
 // "textures\rooms\hall.tai" -> "hall.dds"
-std::string textureFileFor(const char* fileName) {
-    std::string base = fileName ? fileName : "";
-    size_t slash = base.find_last_of("/\\");
-    if (slash != std::string::npos)
-        base.erase(0, slash + 1);
-    size_t dot = base.rfind('.');
-    if (dot != std::string::npos)
-        base.erase(dot);
-    base.append(".dds");
-    return base;
-}
+std::string textureFileFor(const char* fileName) { return contentBaseName(fileName) + ".dds"; }
 
 void buildIndex() {
     listContent(".tai", [](const char* name) {

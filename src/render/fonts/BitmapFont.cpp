@@ -94,16 +94,6 @@ void readGlyphs(BitmapFont& font, idLexer& lexer, std::string* problem) {
         note(problem, "the last glyph record is incomplete");
 }
 
-std::string baseName(const char* fileName) {
-    std::string base = fileName ? fileName : "";
-    size_t slash = base.find_last_of("/\\");
-    if (slash != std::string::npos)
-        base.erase(0, slash + 1);
-    size_t dot = base.rfind('.');
-    if (dot != std::string::npos)
-        base.erase(dot);
-    return base;
-}
 
 // A surrogate pair is one character; a lone surrogate stays a unit of its own.
 uint32_t nextCode(const std::u16string& text, size_t& i) {
@@ -209,7 +199,7 @@ bool readFontFile(BitmapFont& font, const char* fileName) {
 
 void loadAllFonts() {
     listContent(".font", [](const char* fileName) {
-        BitmapFont* font = addFont(baseName(fileName).c_str());
+        BitmapFont* font = addFont(contentBaseName(fileName).c_str());
         readFontFile(*font, fileName);
     });
 }
