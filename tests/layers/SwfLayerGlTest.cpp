@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SwfLayerFixture.h"
+#include "layers/SwfLayerGlFixture.h"
 #include "render/Display.h"
 #include "render/GL.h"
 #include "render/GlTestSupport.h"
@@ -32,10 +33,6 @@ class SwfLayerGl : public testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_GL();
-        m_handler = swf::create_render_handler_ogl();
-        swf::set_render_handler(m_handler);
-        swf::set_texture_bridge(&m_bridge);
-        swf::set_mask_renderer(&m_masks);
         // A 1024 x 768 movie whose 2 x 2 bitmap (red, green / blue, white)
         // fills (100, 100)-(300, 300) under a mask that keeps its left half.
         using namespace swfbuild;
@@ -67,23 +64,11 @@ protected:
     }
     void TearDown() override {
         gltest::useVfs();
-        swf::set_mask_renderer(nullptr);
-        swf::set_texture_bridge(nullptr);
-        swf::set_render_handler(nullptr);
-        delete m_handler;
     }
-    void draw(RenderLayerSWF& layer) {
-        render::clearFrame(false);
-        render::beginOverlay();
-        layer.update(1.0f / 30);
-        layer.render(1.0f / 30);
-        render::endOverlay();
-    }
+    void draw(RenderLayerSWF& layer) { swflayer::drawLayer(layer); }
 
     PlayerScope scope;
-    swf::render_handler* m_handler = nullptr;
-    swf::engine_texture_bridge m_bridge;
-    swf::handler_mask_renderer m_masks;
+    swflayer::GlRenderScope m_render;
 };
 
 TEST_F(SwfLayerGl, DrawsItsMovieOverTheLogicalScreenThroughItsMasks) {

@@ -19,31 +19,8 @@ namespace {
 
 using fontfix::GlyphRow;
 
-struct Box {
-    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;   // inclusive; x1 < 0: nothing
-    int count = 0;
-};
-
-// Pixels of the logical rectangle [x0, x1) x [y0, y1) brighter than `level`
-// in any channel, as a bounding box and a count.
-Box coverage(int x0, int y0, int x1, int y1, int level = 40) {
-    std::vector<uint8_t> rgba(size_t(x1 - x0) * size_t(y1 - y0) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(x0, render::logicalHeight() - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    Box box;
-    for (int row = 0; row < y1 - y0; ++row)
-        for (int col = 0; col < x1 - x0; ++col) {
-            const uint8_t* p = &rgba[(size_t(row) * size_t(x1 - x0) + size_t(col)) * 4];
-            if (std::max({p[0], p[1], p[2]}) <= level)
-                continue;
-            const int x = x0 + col, y = y1 - 1 - row;
-            box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
-            box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
-            ++box.count;
-        }
-    return box;
-}
+using gltest::Box;
+using gltest::coverage;
 
 const std::vector<GlyphRow> kGlyphs = {
     {'A', 0, 0, 8, 10, 1, 2, 10},  {'B', 8, 0, 6, 12, 0, 0, 7}, {'_', 14, 0, 5, 2, 0, 10, 6},

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,6 +79,26 @@ Pixel readPixel(int x, int y) {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel (" << got.r << ", " << got.g << ", " << got.b
                                          << ") expected (" << r << ", " << g << ", " << b << ")";
+}
+
+Box coverage(int x0, int y0, int x1, int y1, int level) {
+    std::vector<uint8_t> rgba(size_t(x1 - x0) * size_t(y1 - y0) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x0, render::logicalHeight() - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    Box box;
+    for (int row = 0; row < y1 - y0; ++row)
+        for (int col = 0; col < x1 - x0; ++col) {
+            const uint8_t* p = &rgba[(size_t(row) * size_t(x1 - x0) + size_t(col)) * 4];
+            if (std::max({p[0], p[1], p[2]}) <= level)
+                continue;
+            const int x = x0 + col, y = y1 - 1 - row;
+            box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+            box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+            ++box.count;
+        }
+    return box;
 }
 
 std::map<std::string, std::vector<uint8_t>>& memoryFiles() {

@@ -32,6 +32,15 @@ Pixel readPixel(int x, int y);
 
 ::testing::AssertionResult near(Pixel got, int r, int g, int b, int tolerance = 3);
 
+// The pixels of the logical rectangle [x0, x1) x [y0, y1) brighter than
+// `level` in any channel: their bounding box (inclusive; x1 < 0 for none)
+// and their count. Text and sprites are found by coverage this way.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int count = 0;
+};
+Box coverage(int x0, int y0, int x1, int y1, int level = 40);
+
 // Files served to the texture loaders by name.
 std::map<std::string, std::vector<uint8_t>>& memoryFiles();
 void useMemoryFiles();   // installs them as the content source

@@ -9,6 +9,7 @@
 
 #include "FontFixtures.h"
 #include "SwfLayerFixture.h"
+#include "layers/SwfLayerGlFixture.h"
 #include "config/CVar.h"
 #include "layers/SwfTextDrawing.h"
 #include "render/Display.h"
@@ -29,29 +30,8 @@ namespace {
 
 using fontfix::GlyphRow;
 
-struct Box {
-    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-    int count = 0;
-};
-
-Box coverage(int x0, int y0, int x1, int y1) {
-    std::vector<uint8_t> rgba(size_t(x1 - x0) * size_t(y1 - y0) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(x0, render::logicalHeight() - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    Box box;
-    for (int row = 0; row < y1 - y0; ++row)
-        for (int col = 0; col < x1 - x0; ++col) {
-            const uint8_t* p = &rgba[(size_t(row) * size_t(x1 - x0) + size_t(col)) * 4];
-            if (std::max({p[0], p[1], p[2]}) <= 40)
-                continue;
-            const int x = x0 + col, y = y1 - 1 - row;
-            box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
-            box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
-            ++box.count;
-        }
-    return box;
-}
+using gltest::Box;
+using gltest::coverage;
 
 struct Field {
     const char* name;
@@ -79,9 +59,6 @@ class SwfTextGl : public testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_GL();
-        m_handler = swf::create_render_handler_ogl();
-        swf::set_render_handler(m_handler);
-        swf::set_texture_bridge(&m_bridge);
         swf::register_drawtext_callback(drawSwfText);
         using namespace swfbuild;
         Movie m;
@@ -120,25 +97,15 @@ protected:
         render::deleteAllFonts();
         gltest::useVfs();
         swf::register_drawtext_callback(nullptr);
-        swf::set_texture_bridge(nullptr);
-        swf::set_render_handler(nullptr);
-        delete m_handler;
     }
-    void draw(RenderLayerSWF& layer) {
-        render::clearFrame(false);
-        render::beginOverlay();
-        layer.update(1.0f / 30);
-        layer.render(1.0f / 30);
-        render::endOverlay();
-    }
+    void draw(RenderLayerSWF& layer) { swflayer::drawLayer(layer); }
     swf::edit_text_character* field(RenderLayerSWF& layer, const char* name) {
         swf::character* c = layer.root()->get_root_movie()->get_character_by_name(name, false, nullptr);
         return c && c->is(swf::AS_EDIT_TEXT) ? static_cast<swf::edit_text_character*>(c) : nullptr;
     }
 
     swflayer::PlayerScope scope;
-    swf::render_handler* m_handler = nullptr;
-    swf::engine_texture_bridge m_bridge;
+    swflayer::GlRenderScope m_render;
 };
 
 TEST_F(SwfTextGl, FieldsDrawWithTheEngineFontsWhereTheirLayoutSays) {
