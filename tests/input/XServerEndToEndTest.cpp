@@ -41,16 +41,9 @@ end
 function on_shutdown() log("shutdown") out:close() end
 )lua";
 
-// Runs inside xvfb-run. Every wait is bounded; the engine is ended with
-// SIGTERM once focus has gone back to the root window.
-const char* kDriver = R"sh(
-set -u
-SDL_VIDEODRIVER=x11 "$1" --frames 100000 > engine.out 2>&1 &
-pid=$!
-i=0; while [ ! -f running.txt ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done
-if [ ! -f running.txt ]; then kill -KILL $pid; echo "no window" > driver.out; exit 0; fi
-wid=$(xdotool search --sync --name "playhead input test" | head -1)
-xdotool windowfocus --sync "$wid"
+// The engine is ended with SIGTERM once focus has gone back to the root
+// window.
+const char* kSteps = R"sh(
 xdotool mousemove --window "$wid" 100 50
 xdotool click 1
 xdotool click 3
@@ -72,8 +65,7 @@ TEST(XServerEndToEnd, ListenersSeeRealMouseAndKeyboard) {
     fs::remove_all(game);
     fs::create_directories(game);
     std::ofstream(game / "_init.lua") << kGame;
-    std::ofstream(game / "drive.sh") << kDriver;
-    const xserver::Run r = xserver::run(game, PH_ENGINE);
+    const xserver::Run r = xserver::run(game, PH_ENGINE, "playhead input test", kSteps);
     const std::string& driver = r.driver;
     const std::string& events = r.events;
     const std::string& diagnostics = r.diagnostics;

@@ -88,14 +88,7 @@ function on_shutdown() log("shutdown") out:close() end
 
 // Moves and clicks wait for the engine to have drawn a few frames in
 // between: the movie sees the pointer once per advance.
-const char* kDriver = R"sh(
-set -u
-SDL_VIDEODRIVER=x11 "$1" --frames 100000 > engine.out 2>&1 &
-pid=$!
-i=0; while [ ! -f running.txt ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done
-if [ ! -f running.txt ]; then kill -KILL $pid; echo "no window" > driver.out; exit 0; fi
-wid=$(xdotool search --sync --name "playhead layer test" | head -1)
-xdotool windowfocus --sync "$wid"
+const char* kSteps = R"sh(
 step() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.3; }
 # A click as a hand makes one: the button stays down for a few frames.
 click() { xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.3; }
@@ -120,11 +113,10 @@ TEST(ScriptLayerX, ElementHandlersFollowTheRealPointer) {
     fs::remove_all(game);
     fs::create_directories(game);
     std::ofstream(game / "_init.lua") << kGame;
-    std::ofstream(game / "drive.sh") << kDriver;
     const swfbuild::Bytes movie = sceneMovie();
     std::ofstream(game / "scene.swf", std::ios::binary)
         .write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
-    const xserver::Run r = xserver::run(game, PH_ENGINE);
+    const xserver::Run r = xserver::run(game, PH_ENGINE, "playhead layer test", kSteps);
     const std::string& driver = r.driver;
     const std::string& events = r.events;
     const std::string& diagnostics = r.diagnostics;
