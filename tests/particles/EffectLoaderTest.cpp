@@ -75,8 +75,9 @@ TEST(EffectLoader, FileLevelCases) {
         EXPECT_EQ(l.ok, c.ok) << c.what;
         EXPECT_EQ(l.system.entries().size(), c.entries) << c.what;
         EXPECT_EQ(l.message, c.message) << c.what;
-        if (c.entries && std::string(c.message).size())
+        if (c.entries && std::string(c.message).size()) {
             EXPECT_EQ(l.info(), nullptr) << c.what << ": the emitter stays without parameters";
+        }
     }
 }
 

@@ -162,8 +162,9 @@ TEST_F(ParticleGl, AnEffectOnAMovingClipFollowsIt) {
         render::clearFrame(false);
         fx.render(0.125f);
         EXPECT_TRUE(near(readPixel(int(st.x), int(st.y)), 255, 0, 0)) << st.x << ", " << st.y;
-        if (lastX >= 0)
+        if (lastX >= 0) {
             EXPECT_TRUE(near(readPixel(int(lastX), int(lastY)), 0, 0, 0)) << "nothing left at " << lastX;
+        }
         lastX = st.x;
         lastY = st.y;
     }
