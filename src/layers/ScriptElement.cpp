@@ -153,8 +153,11 @@ const char* Element::eventHandler(int id) const {
     return id >= 0 && id < eiEventsCount ? m_handlers[size_t(id)].c_str() : "";
 }
 
+// The character let go no longer points at the element, so that it can
+// never reach it (or whatever later lives at its address) again.
 void Element::checkCharacter() {
     swf::sprite_instance* movie = m_layer && m_layer->root() ? m_layer->root()->get_root_movie() : nullptr;
+    detach();
     m_character = movie ? movie->get_character_by_name(swf::base_string(m_name.c_str()), true, nullptr) : nullptr;
 }
 

@@ -457,6 +457,24 @@ TEST_F(ScriptLayer, ElementsOfNestedLaterAndRemovedCharacters) {
     EXPECT_EQ(text("t:getElement('outer'):getName()"), "outer");
 }
 
+// Re-resolving an element's character by name lets the old one go: it no
+// longer reports to the element.
+TEST_F(ScriptLayer, CheckCharacterLetsTheOldCharacterGo) {
+    RenderLayerScript* l = layer("scene");
+    run("scene:init(); b = scene:getElement('button'); b:setActive(true)");
+    swf::gc_ptr<swf::character> old = l->getElement("button")->character();
+    ASSERT_TRUE(old);
+    EXPECT_NE(old->get_user_ptr(), nullptr);
+    // The movie renames its characters: "button" now names the other one.
+    swf::character* other = l->getElement("button_")->character();
+    old->set_name(swf::base_string("gone"));
+    other->set_name(swf::base_string("button"));
+    run("b:checkCharacter()");
+    EXPECT_EQ(l->getElement("button")->character(), other);
+    EXPECT_EQ(old->get_user_ptr(), nullptr);
+    EXPECT_EQ(old->call_event_hook(swf::event_id(swf::event_id::PRESS)), 0);
+}
+
 // Deleting a layer leaves its characters (still held by the player) with no
 // way back to the deleted elements.
 TEST_F(ScriptLayer, CharactersNeverReachDeletedElements) {
