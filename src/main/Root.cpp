@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "config/Config.h"
 #include "core/Log.h"
@@ -22,6 +23,7 @@
 #include "render/fonts/TrueTypeRegistry.h"
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
+#include "swf/action/action.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
 #include "swf/display/edit_text_character.h"
@@ -97,6 +99,10 @@ bool Root::init() {
     fillTrigTables();
     mountContent();
     StringTable::load("strings.st");
+    // The interpreter first, so that the player gets the script globals.
+    swf::install_action_interpreter();
+    swf::set_extension_module_folder(
+        std::filesystem::absolute("modules").lexically_normal().string().c_str());
     m_player = new swf::player;
     m_player->add_ref();
     readConfiguration();
