@@ -35,7 +35,7 @@ struct Run {
 // Every wait is bounded; without a window the driver gives up at once.
 inline const char* const kStartEngine = R"sh(
 set -u
-SDL_VIDEODRIVER=x11 "$1" --frames 100000 ${3:-} > engine.out 2>&1 &
+SDL_VIDEODRIVER=x11 "$1" --frames 100000 > engine.out 2>&1 &
 pid=$!
 i=0; while [ ! -f running.txt ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done
 if [ ! -f running.txt ]; then kill -KILL $pid; echo "no window" > driver.out; exit 0; fi
@@ -44,10 +44,9 @@ xdotool windowfocus --sync "$wid"
 )sh";
 
 // Runs the driver (kStartEngine, then steps) in game and collects what it
-// left; the folder is removed. engineOptions are added to the engine's
-// command line (for example a screenshot path).
+// left; the folder is removed.
 inline Run run(const std::filesystem::path& game, const std::string& engine, const std::string& windowTitle,
-               const char* steps, const std::string& engineOptions = "") {
+               const char* steps) {
     std::ofstream(game / "drive.sh") << kStartEngine << steps;
     const std::string command = "cd '" + game.string() + "' && xvfb-run -a -s '-screen 0 1280x1024x24' sh drive.sh '" +
                                 engine + "' '" + windowTitle + "' > xvfb.out 2>&1";

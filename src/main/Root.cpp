@@ -207,11 +207,10 @@ void Root::run() {
     m_displayStarted = false;
 }
 
-// Presents the frame. The last frame (of a frame limit, or the one in which
-// the game asked to quit) may be saved first.
+// Presents the frame; with a frame limit, the last frame may be saved first.
 void Root::endFrame() {
     bool lastFrame = m_frameLimit && ++m_framesRun >= m_frameLimit;
-    if ((lastFrame || (flags & QUIT)) && !m_screenshotPath.empty() && !render::saveScreenshotPng(m_screenshotPath.c_str()))
+    if (lastFrame && !m_screenshotPath.empty() && !render::saveScreenshotPng(m_screenshotPath.c_str()))
         fprintf(stderr, "playhead: could not write the screenshot '%s'\n", m_screenshotPath.c_str());
     static profiler::ProfilerNode* node = profiler::addProfilerNode("present");
     {

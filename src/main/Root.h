@@ -43,8 +43,7 @@ public:
     render::TrueTypeRegistry* trueTypeRegistry() const { return m_trueTypeRegistry; }
 
     // Developer options: set QUIT after this many frames (0: never), and
-    // save the last frame as a PNG file (the last of those frames, or the
-    // one in which the game quits).
+    // save the last of those frames as a PNG file.
     void setFrameLimit(uint32_t frames) { m_frameLimit = frames; }
     void setScreenshotPath(const std::string& path) { m_screenshotPath = path; }
 

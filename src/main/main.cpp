@@ -2,8 +2,7 @@
 // developer flags change nothing when absent:
 //   --game DIR    change to DIR before start-up
 //   --frames N    quit after N frames
-//   --screenshot FILE.png   save the last frame as a PNG: the last of
-//                 --frames, or the one in which the game quits
+//   --screenshot FILE.png   with --frames: save the last frame as a PNG
 //   --cvars       list every console variable with its default and exit
 #include <unistd.h>
 
@@ -70,8 +69,8 @@ std::string absolutePath(const char* path) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: playhead [--game DIR] [--frames N] [--screenshot FILE.png] [--cvars]\n");
+    if (!parseOptions(argc, argv, options) || (options.screenshot && !options.frames)) {
+        fprintf(stderr, "usage: playhead [--game DIR] [--frames N [--screenshot FILE.png]] [--cvars]\n");
         return 2;
     }
     if (options.listCVars) {
