@@ -161,4 +161,65 @@ TEST(ConsoleX, RealKeysTypeRunCompleteAndWalkTheHistory) {
     EXPECT_LT(line.right, 60);
 }
 
+// The demo game as a developer runs it: the backquote key opens the
+// console over the scene, F9 shows the profiler rows over everything.
+const char* kDemoDriver = R"sh(
+set -u
+SDL_VIDEODRIVER=x11 "$1" > engine.out 2>&1 &
+pid=$!
+wid=$(xdotool search --sync --name "Playhead demo" | head -1)
+xdotool windowfocus --sync "$wid"
+sleep 2
+xdotool key --delay 100 grave F9
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i "$DISPLAY+$X,$Y" -frames:v 1 "$2" > ffmpeg.out 2>&1
+kill -TERM $pid
+wait $pid
+echo "exit $?" > driver.out
+)sh";
+
+TEST(ConsoleX, TheDemoOpensTheConsoleAndTheProfilerOnItsKeys) {
+    if (!xserver::toolsPresent() || std::system("command -v ffmpeg >/dev/null") != 0)
+        PH_SKIP_OR_FAIL("xvfb-run, xauth, xdotool or ffmpeg is not installed");
+    const fs::path game = fs::temp_directory_path() / ("ph_console_demo_" + std::to_string(getpid()));
+    const fs::path shot = game.string() + ".png";
+    fs::remove_all(game);
+    fs::create_directories(game);
+    fs::copy_file(fs::path(PH_BINARY_DIR) / "demo" / "data.pak", game / "data.pak");
+    std::ofstream(game / "config.own") << "d_mutexName \"\"\n";   // beside any other demo running
+    std::ofstream(game / "drive.sh") << kDemoDriver;
+    const std::string command = "cd '" + game.string() + "' && xvfb-run -a -s '-screen 0 1280x1024x24' sh drive.sh '" +
+                                PH_ENGINE + "' '" + shot.string() + "' > xvfb.out 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string driver = xserver::readAll(game / "driver.out");
+    const std::string diagnostics = xserver::readAll(game / "xvfb.out") + xserver::readAll(game / "engine.out") +
+                                    xserver::readAll(game / "ffmpeg.out");
+    fs::remove_all(game);
+    Picture picture;
+    if (driver.empty() || !readPng(shot, picture))
+        PH_SKIP_OR_FAIL("no X server or no GL window: " << status << " " << diagnostics);
+    fs::remove(shot);
+    EXPECT_EQ(driver, "exit 0\n") << diagnostics;
+    ASSERT_EQ(picture.width, 1024);
+    // The translucent panel over the sky, and the edit strip.
+    const Sample samples[] = {
+        {"panel over the sky", 900, 200, 25, 39, 64},
+        {"edit strip", 900, 312, 0x28, 0x40, 0x6c},
+        {"the scene below", 20, 700, 0x3c, 0x8a, 0x3c},
+    };
+    for (const Sample& s : samples) {
+        const uint8_t* p = picture.at(s.x, s.y);
+        EXPECT_TRUE(std::abs(p[0] - s.r) <= 8 && std::abs(p[1] - s.g) <= 8 && std::abs(p[2] - s.b) <= 8)
+            << s.what << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+    }
+    // The first profiler row (the node update_frame) is red, one line below
+    // the title and the header.
+    int red = 0;
+    for (int y = 112; y < 134; ++y)
+        for (int x = 10; x < 640; ++x)
+            red += picture.at(x, y)[0] > 200 && picture.at(x, y)[1] < 60 && picture.at(x, y)[2] < 60;
+    EXPECT_GT(red, 50);
+}
+
 }  // namespace
