@@ -86,6 +86,15 @@ struct Sample {
     int r, g, b;
 };
 
+template <size_t N> void expectSamples(const Picture& picture, const Sample (&samples)[N], int tolerance) {
+    for (const Sample& s : samples) {
+        const uint8_t* p = picture.at(s.x, s.y);
+        EXPECT_TRUE(std::abs(p[0] - s.r) <= tolerance && std::abs(p[1] - s.g) <= tolerance &&
+                    std::abs(p[2] - s.b) <= tolerance)
+            << s.what << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+    }
+}
+
 // The text pixels (brighter than the panel) of a row of the logical screen.
 struct Extent {
     int count = 0, right = -1;
@@ -143,11 +152,7 @@ TEST(ConsoleX, RealKeysTypeRunCompleteAndWalkTheHistory) {
         {"edit strip", 900, 312, 0x28, 0x40, 0x6c},
         {"the game below", 500, 600, 0, 0, 0},
     };
-    for (const Sample& s : samples) {
-        const uint8_t* p = picture.at(s.x, s.y);
-        EXPECT_TRUE(std::abs(p[0] - s.r) <= 6 && std::abs(p[1] - s.g) <= 6 && std::abs(p[2] - s.b) <= 6)
-            << s.what << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
-    }
+    expectSamples(picture, samples, 6);
     // Output rows of 16 pixels from (8, 8): "42", then the long error.
     const Extent answer = textIn(picture, 0, 8, 1024, 24);
     const Extent error = textIn(picture, 0, 24, 1024, 40);
@@ -208,11 +213,7 @@ TEST(ConsoleX, TheDemoOpensTheConsoleAndTheProfilerOnItsKeys) {
         {"edit strip", 900, 312, 0x28, 0x40, 0x6c},
         {"the scene below", 20, 700, 0x3c, 0x8a, 0x3c},
     };
-    for (const Sample& s : samples) {
-        const uint8_t* p = picture.at(s.x, s.y);
-        EXPECT_TRUE(std::abs(p[0] - s.r) <= 8 && std::abs(p[1] - s.g) <= 8 && std::abs(p[2] - s.b) <= 8)
-            << s.what << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
-    }
+    expectSamples(picture, samples, 8);
     // The first profiler row (the node update_frame) is red, one line below
     // the title and the header.
     int red = 0;
