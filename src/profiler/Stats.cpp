@@ -32,6 +32,8 @@ State& state() {
 }
 
 int firstSlotShowing(int block) {
+    if (block < 0)
+        return -1;   // no block: shown nowhere
     for (int i = 0; i < kStatsSlots; ++i)
         if (state().slots[i].block == block)
             return i;

@@ -192,6 +192,8 @@ TEST_F(Profiler, TheFirstBlockShowsInSlot3UntilD_stats0PicksIt) {
     EXPECT_EQ(std::string(slotLine(0, 2)), "v4                  \t1.000\t2.000\t3.000\t4.000");
     assignText(*cvars::d_stats0, "unknown");
     EXPECT_EQ(slotBlock(0), -1);
+    StatsBlockScope none(-1);   // what a full block table hands out
+    EXPECT_FALSE(statsShown());
 }
 
 TEST_F(Profiler, A33rdLineInOneFrameIsDropped) {
