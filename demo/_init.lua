@@ -97,6 +97,9 @@ end
 -- The TrueType face the text sprites of elements use.
 register_font("dejavu")
 
+-- The debug console and the profiler (debug.lua).
+compileScriptFile("debug.lua")
+
 function update_frame(dt)
     -- Nothing reaches the listeners (nor closes the window) unless the
     -- game polls its input, once per frame.

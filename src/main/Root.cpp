@@ -16,6 +16,10 @@
 #include "particles/Tables.h"
 #include "particles/fxManager.h"
 #include "platform/Host.h"
+#include "profiler/LoadProfile.h"
+#include "profiler/Profiler.h"
+#include "profiler/Stats.h"
+#include "profiler/overlay/ProfilerOverlay.h"
 #include "render/Display.h"
 #include "render/GL.h"
 #include "render/Quad.h"
@@ -94,6 +98,10 @@ Root::~Root() { input::setAppHooks(input::AppHooks{}); }
 // Steps a subsystem of its own brings (SWF player, fonts, sound, input,
 // particles, profiler) join this list where their place is.
 bool Root::init() {
+    static float initMs = 0;
+    static int inits = 0;
+    profiler::LoadProfileScope loadTimer(initMs, inits);
+    loadTimer.finish("Root::init", "Inited application");
     m_startTick = platform::tickCountMs();
     platform::declareDpiAware();
     fillTrigTables();
@@ -180,6 +188,8 @@ bool Root::singleInstanceCheck() {
 
 void Root::run() {
     for (;;) {
+        profiler::resetStatsLines();
+        profiler::profilerBeginFrame();
         if (aspectTogglePending) {
             render::clearAndPresentTwice();
             render::toggleKeepAspect();
@@ -193,9 +203,11 @@ void Root::run() {
         if ((flags & PAUSED) && cvars::d_pauseQuad->value.b)
             render::drawPauseQuad();
         update();
-        render::batchCount() = 0;
+        profiler::recordFrameBatches();
+        profiler::drawProfilerOverlays();
         endFrame();
         platform::sleepMs(frameDelayMs);
+        profiler::profilerEndFrame();
     }
     swf::set_render_handler(nullptr);
     render::shutdownDisplay();
@@ -207,7 +219,11 @@ void Root::endFrame() {
     bool lastFrame = m_frameLimit && ++m_framesRun >= m_frameLimit;
     if (lastFrame && !m_screenshotPath.empty() && !render::saveScreenshotPng(m_screenshotPath.c_str()))
         fprintf(stderr, "playhead: could not write the screenshot '%s'\n", m_screenshotPath.c_str());
-    render::present();
+    static profiler::ProfilerNode* node = profiler::addProfilerNode("present");
+    {
+        profiler::ProfileScope scope(node);
+        render::present();
+    }
     if (m_statsInterval)
         reportStats();
     if (lastFrame)
@@ -237,6 +253,8 @@ bool Root::update() {
         return false;
     if (cvars::d_Pause->value.b)
         t = 0.0f;
+    static profiler::ProfilerNode* node = profiler::addProfilerNode("update_frame");
+    profiler::ProfileScope scope(node);
     if (m_updateFrame != script::kNoRef)
         script::callNumber(m_updateFrame, double(t * cvars::d_updateSpeed->value.f));
     return true;
