@@ -118,7 +118,7 @@ TEST(ConsoleX, RealKeysTypeRunCompleteAndWalkTheHistory) {
     fs::remove_all(game);
     fs::create_directories(game);
     std::ofstream(game / "_init.lua") << kGame;
-    const fs::path demo = fs::path(PH_BINARY_DIR) / "demo-content";   // the demo before packing
+    const fs::path demo = fs::path(PH_BINARY_DIR) / "demo-content" / "data";   // the demo before packing
     for (const char* file : {"console.swf", "debug_font.font", "debug_font.dds"})
         fs::copy_file(demo / file, game / file);
     if (std::system("command -v ffmpeg >/dev/null") != 0)

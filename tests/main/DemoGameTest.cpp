@@ -56,9 +56,26 @@ DemoRun runDemo(const fs::path& game, int frames) {
 
 const fs::path kDemo = fs::path(PH_BINARY_DIR) / "demo";
 
+// A game folder of its own over the built demo's package, with the variant
+// tags given and no single-instance lock, so that the demo runs beside any
+// other copy of it (tests running in parallel, a developer's game).
+struct PrivateDemo {
+    fs::path dir;
+    explicit PrivateDemo(const std::string& language) {
+        dir = fs::temp_directory_path() / ("ph_demo_" + language + "_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "vfscfg");
+        fs::create_symlink(kDemo / "data.pak", dir / "data.pak");
+        std::ofstream(dir / "vfscfg" / "vfs.cfg") << "vfsConfig \"" << language << "\"\n";
+        std::ofstream(dir / "config.own") << "d_mutexName \"\"\n";
+    }
+    ~PrivateDemo() { fs::remove_all(dir); }
+};
+
 TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
     ASSERT_TRUE(fs::exists(kDemo / "data.pak")) << "the demo game is built with the engine";
-    const DemoRun run = runDemo(kDemo, 30);
+    const PrivateDemo demo("en");
+    const DemoRun run = runDemo(demo.dir, 30);
     const std::string& output = run.output;
     ASSERT_TRUE(run.exitedCleanly) << output;
     EXPECT_NE(output.find("demo: 30 frames"), std::string::npos) << output;
@@ -117,14 +134,8 @@ std::vector<bool> captionMask(const Picture& picture) {
 // The variant tag in vfscfg/vfs.cfg chooses the string table: the same
 // package shows its caption in German when the tag is "de".
 TEST(DemoGame, VariantTagSwitchesTheLanguage) {
-    const fs::path german = fs::temp_directory_path() / ("ph_demo_de_" + std::to_string(getpid()));
-    fs::remove_all(german);
-    fs::create_directories(german / "vfscfg");
-    fs::create_symlink(kDemo / "data.pak", german / "data.pak");
-    std::ofstream(german / "vfscfg" / "vfs.cfg") << "vfsConfig \"de\"\n";
-    const DemoRun english = runDemo(kDemo, 5);
-    const DemoRun deutsch = runDemo(german, 5);
-    fs::remove_all(german);
+    const DemoRun english = runDemo(PrivateDemo("en").dir, 5);
+    const DemoRun deutsch = runDemo(PrivateDemo("de").dir, 5);
     ASSERT_TRUE(english.exitedCleanly && deutsch.exitedCleanly) << english.output << deutsch.output;
     const std::vector<bool> en = captionMask(english.picture), de = captionMask(deutsch.picture);
     EXPECT_GT(std::count(de.begin(), de.end(), true), 300) << "a German caption is drawn";
