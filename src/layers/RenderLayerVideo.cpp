@@ -94,12 +94,15 @@ void RenderLayerVideo::playVideo(const char* fileName, bool alpha, bool loop, bo
     m_width = render::logicalWidth();
     m_height = render::logicalHeight();
     m_skipped = false;
+    m_stopped = false;
     update(0.0f);
 }
 
 void RenderLayerVideo::stopVideo() {
-    if (m_decoder)
-        m_decoder->setFlag(Theora::Decoder::Finished, true);
+    if (!m_decoder)
+        return;
+    m_decoder->setFlag(Theora::Decoder::Finished, true);
+    m_stopped = true;
 }
 
 void RenderLayerVideo::setVideoPos(int x, int y) {
@@ -213,13 +216,16 @@ void RenderLayerVideo::update(float) {
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
 
+    // The decoder finishes when it has made its last frame; the video ends
+    // once that frame has been shown (at once when the script stopped it).
     Theora::Decoder& decoder = *m_decoder;
-    if (decoder.hasFlag(Theora::Decoder::Finished)) {
+    if (decoder.hasFlag(Theora::Decoder::Finished) && (m_stopped || !m_frames->pending())) {
         finish();
         if (!isLive(this) || m_decoder.get() != &decoder)
             return;   // the callback removed this layer or started another video
     } else {
-        decoder.step();
+        if (!decoder.hasFlag(Theora::Decoder::Finished))
+            decoder.step();
         if (Theora::FrameSlot* slot = m_frames->takeReady()) {
             const float now = m_frames->now();
             const bool drop = d_videoFrameSkip->value.b && now - kLateSeconds > slot->time && !m_skipped;
@@ -261,11 +267,11 @@ void RenderLayerVideo::render(float) {
 
     render::ScreenQuad quad;
     render::initQuad(quad);
-    quad.textured = 1;
     const float a = m_alpha * 255.0f;
     render::Rgba colour{255, 255, 255, uint8_t(a < 0 ? 0 : a > 255 ? 255 : int(a))};
     const float x0 = float(m_x), y0 = float(m_y), x1 = float(m_x + m_width), y1 = float(m_y + m_height);
     render::setQuadRect(quad, colour, x0, y0, x1, y1);
+    quad.textured = 1;   // with the texture bound above
     render::setQuadVertex(quad, 0, x1, y0, m_uMax, 0.0f);
     render::setQuadVertex(quad, 1, x0, y0, 0.0f, 0.0f);
     render::setQuadVertex(quad, 2, x1, y1, m_uMax, m_vMax);

@@ -89,6 +89,7 @@ private:
     float m_alpha = 1.0f;
     std::string m_directTextureName;
     bool m_skipped = false;
+    bool m_stopped = false;   // stopVideo: end without showing what is queued
     bool m_frameUploaded = false;
     std::string m_endCallback;
     int m_pauseFrames = -1;

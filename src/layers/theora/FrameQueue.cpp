@@ -50,4 +50,11 @@ void FrameQueue::release(FrameSlot* slot) {
     slot->time = 0.0f;
 }
 
+bool FrameQueue::pending() const {
+    for (const FrameSlot& s : m_slots)
+        if (s.inUse && s.ready)
+            return true;
+    return false;
+}
+
 }  // namespace Theora

@@ -31,6 +31,7 @@ public:
     FrameSlot* acquireWrite();   // decoder: the next free slot, or none
     FrameSlot* takeReady();      // consumer: the next ready slot that is due, or none
     void release(FrameSlot* slot);
+    bool pending() const;        // a finished picture is waiting to be taken
 
     void setTimeSource(void* context, TimeFunction function) {
         m_timeContext = context;
