@@ -206,7 +206,8 @@ TEST(TheoraDecoder, HeaderErrors) {
 // starts over and the times go on rising.
 TEST(TheoraDecoder, Looping) {
     NEED_FFMPEG();
-    const Bytes clip = makeClip("testsrc=size=32x32:rate=10:duration=0.5");
+    const Bytes clip = makeClip("color=c=red:size=64x64:rate=10:d=0.5[bg];testsrc=size=16x16:rate=10:d=0.5[t];"
+                                "[bg][t]overlay=0:0:shortest=1,format=yuv420p", "-q:v 8", true);
     const Decoded once = decodeAll(clip);
     ASSERT_EQ(once.frames.size(), 5u);
     const Decoded looped = decodeAll(clip, false, true, 23);

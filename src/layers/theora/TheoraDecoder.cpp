@@ -207,8 +207,22 @@ float Decoder::streamTime() {
     return m_frameTime;
 }
 
+bool Decoder::submitPages() {
+    State& s = *m_state;
+    bool any = false;
+    while (ogg_sync_pageout(&s.sync, &s.page) > 0) {
+        if (m_headerCount > 0)
+            ogg_stream_pagein(&s.stream, &s.page);
+        any = true;
+    }
+    return any;
+}
+
 void Decoder::readMore(size_t n) {
     if (m_endOfData)
+        return;
+    // Pages the header parsing left in the sync buffer come first.
+    if (submitPages())
         return;
     State& s = *m_state;
     char* buffer = ogg_sync_buffer(&s.sync, long(n));
@@ -220,11 +234,10 @@ void Decoder::readMore(size_t n) {
             m_input->seek(0);
         else
             m_endOfData = true;
+        return;
     }
     ogg_sync_wrote(&s.sync, long(got));
-    while (ogg_sync_pageout(&s.sync, &s.page) > 0)
-        if (m_headerCount > 0)
-            ogg_stream_pagein(&s.stream, &s.page);
+    submitPages();
 }
 
 void Decoder::restartStream() {

@@ -77,6 +77,7 @@ private:
 
     void parseHeaders();
     void readMore(size_t n);
+    bool submitPages();          // complete pages of the sync buffer into the stream
     bool nextPacket();           // a data packet in the state's packet; false at the end
     void convertFrame(FrameSlot& slot);
     void restartStream();        // the stream came round again (looping)
