@@ -289,3 +289,36 @@ TEST_F(VideoLayerGl, ApplicationPauseHoldsTheClock) {
     EXPECT_FALSE(layer.decoder()->clockPaused());
     EXPECT_FALSE(later.decoder()->clockPaused());
 }
+
+// Around a window re-creation the texture goes and comes back, and the next
+// frame fills it.
+TEST_F(VideoLayerGl, TextureSurvivesWindowRecreation) {
+    RenderLayerVideo layer("v");
+    layer.playVideo("long.ogv", false, false, false);
+    ASSERT_NE(layer.glTexture(), 0u);
+    dropVideoTextures();
+    EXPECT_EQ(layer.glTexture(), 0u);
+    EXPECT_TRUE(layer.textureLost());
+    restoreVideoTextures();
+    EXPECT_NE(layer.glTexture(), 0u);
+    EXPECT_FALSE(layer.textureLost());
+    for (int i = 0; i < 30; ++i) {
+        layer.update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    draw(layer);
+    EXPECT_TRUE(near(readPixel(600, 500), 0, 0, 255, 20));
+}
+
+// A hidden layer draws nothing but still plays to its end.
+TEST_F(VideoLayerGl, HiddenLayerStillPlays) {
+    RenderLayerVideo layer("v");
+    layer.setEndCallback("ended = ended + 1");
+    layer.setVisible(false);
+    layer.playVideo("red.ogv", false, false, false);
+    playToEnd(layer);
+    EXPECT_EQ(ended(), 1);
+    EXPECT_TRUE(layer.frameUploaded());
+    draw(layer);
+    EXPECT_TRUE(near(readPixel(600, 500), 0, 0, 0));
+}
