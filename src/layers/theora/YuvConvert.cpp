@@ -29,6 +29,46 @@ inline uint32_t pack(const ConversionTables& t, int32_t y, int32_t b, int32_t g,
 int shiftX(const Planes& p) { return p.cWidth * 2 <= p.yWidth + 1 && p.cWidth < p.yWidth ? 1 : 0; }
 int shiftY(const Planes& p) { return p.cHeight * 2 <= p.yHeight + 1 && p.cHeight < p.yHeight ? 1 : 0; }
 
+// Opaque pictures go a run of pixels at a time: the chroma terms of a block
+// are looked up once and spread over its two columns, then every pixel is
+// plain arithmetic on contiguous arrays, which the compiler turns into
+// vector code. The luma term is the yTable formula itself and the clamp is
+// the clamping table's rule (0 below 1, 255 above 254), so the bytes are
+// exactly those of the per-pixel conversion.
+constexpr int kRun = 256;   // pixels per run (even)
+
+inline int32_t clampByte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+void convertRowRun(const uint8_t* y, const int32_t* b, const int32_t* g, const int32_t* r, uint32_t* out, int n) {
+    for (int j = 0; j < n; ++j) {
+        const int32_t l = ((int32_t(y[j]) - 16) * 76284 + 32768) >> 16;
+        out[j] = uint32_t(clampByte(l + b[j])) | uint32_t(clampByte(l - g[j])) << 8 |
+                 uint32_t(clampByte(l + r[j])) << 16 | 0xFF000000u;
+    }
+}
+
+void convertOpaqueBlocks(const Planes& p, const Region& region, uint32_t* out, int outStride) {
+    const ConversionTables& t = conversionTables();
+    int32_t b[kRun], g[kRun], r[kRun];
+    for (int i = 0; i < region.height; i += 2) {
+        const uint8_t* y0 = p.y + std::ptrdiff_t(region.y + i) * p.yStride + region.x;
+        const std::ptrdiff_t c = std::ptrdiff_t((region.y + i) >> 1) * p.cStride + (region.x >> 1);
+        uint32_t* d0 = out + std::ptrdiff_t(i) * outStride;
+        for (int j = 0; j < region.width; j += kRun) {
+            const int n = region.width - j < kRun ? region.width - j : kRun;
+            for (int k = 0; k < n; k += 2) {
+                const int cb = p.cb[c + ((j + k) >> 1)], cr = p.cr[c + ((j + k) >> 1)];
+                b[k] = b[k + 1] = t.bFromCb[cb];
+                g[k] = g[k + 1] = t.gFromCb[cb] + t.gFromCr[cr];
+                r[k] = r[k + 1] = t.rFromCr[cr];
+            }
+            convertRowRun(y0 + j, b, g, r, d0 + j, n);
+            if (i + 1 < region.height)
+                convertRowRun(y0 + p.yStride + j, b, g, r, d0 + outStride + j, n);
+        }
+    }
+}
+
 }  // namespace
 
 const ConversionTables& conversionTables() {
@@ -75,6 +115,10 @@ void convertBlocks(const Planes& p, const Region& r, bool alpha, uint32_t* out, 
     // region starts on even samples (and, for alpha, whose halves do too).
     if (shiftX(p) != 1 || shiftY(p) != 1 || (r.x | r.y) & 1 || (alpha && (w & 1))) {
         convertPerPixel(p, r, alpha, out, outStride);
+        return;
+    }
+    if (!alpha) {
+        convertOpaqueBlocks(p, r, out, outStride);
         return;
     }
     const ConversionTables& t = conversionTables();
