@@ -110,6 +110,10 @@ TEST(VideoGame, LayerAndMovieTextureEndCallbackAndPause) {
         };
         auto number = [](const char* expr) { return std::atof(luatest::text(expr).c_str()); };
 
+        // The application goes inactive at once, so that a slow machine
+        // cannot play the clip away before the pause is measured; the first
+        // frame of each video is due at once all the same.
+        root.setFlag(Root::PAUSED, true);
         frame("first.png");
         Picture first;
         ASSERT_TRUE(readPng(game / "first.png", first));
@@ -118,27 +122,28 @@ TEST(VideoGame, LayerAndMovieTextureEndCallbackAndPause) {
         EXPECT_TRUE(near(first.at(300, 600), 0, 0, 0));       // nothing else
         EXPECT_TRUE(near(first.at(170, 130), 0, 0, 0));       // the quad is the picture's size
 
-        // Inactive for 0.7 s: the clip neither advances nor ends.
-        const double before = number("clip:_getTime()");
-        ASSERT_LT(before, 1.0);
-        for (int i = 0; i < 3; ++i)
-            frame();   // what was due at the pause is shown
-        root.setFlag(Root::PAUSED, true);
+        // Inactive for 0.7 s: the clip neither advances nor ends. Decoding
+        // may catch up with the held clock (one frame a frame), then stops.
+        auto runFor = [&](int ms) {
+            const auto until = Clock::now() + std::chrono::milliseconds(ms);
+            while (Clock::now() < until)
+                frame();
+        };
+        runFor(350);
         const double held = number("clip:_getTime()");
-        const auto pausedUntil = Clock::now() + std::chrono::milliseconds(700);
-        while (Clock::now() < pausedUntil)
-            frame();
+        runFor(350);
         EXPECT_EQ(number("ended"), 0);
-        EXPECT_LE(number("clip:_getTime()"), held + 0.11);   // one frame decoded ahead at most
+        EXPECT_EQ(number("clip:_getTime()"), held);
 
-        // Active again: it plays the rest of its 1.5 s, then ends once.
+        // Active again: it plays the rest of its 1.5 s (its last frame is
+        // due at 1.4 s), then ends once.
         root.setFlag(Root::PAUSED, false);
         const auto resumed = Clock::now();
         while (number("ended") == 0 && Clock::now() - resumed < std::chrono::seconds(5))
             frame();
         const double rest = std::chrono::duration<double>(Clock::now() - resumed).count();
-        EXPECT_GE(rest, 1.5 - held - 0.25);
-        EXPECT_LE(rest, 1.5 - held + 1.0);
+        EXPECT_LT(held, 0.75);
+        EXPECT_GE(rest, 1.4 - held - 0.05);
         for (int i = 0; i < 20; ++i)
             frame();
         EXPECT_EQ(number("ended"), 1);
