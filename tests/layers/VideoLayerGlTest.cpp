@@ -182,13 +182,14 @@ TEST_F(VideoLayerGl, LoopingNeverEnds) {
     RenderLayerVideo layer("v");
     layer.setEndCallback("ended = ended + 1");
     layer.playVideo("red.ogv", false, true, false);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
-    while (std::chrono::steady_clock::now() < until) {
+    // Until more than two passes of 0.5 s have played.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (layer.time() <= 1.05f && std::chrono::steady_clock::now() < until) {
         layer.update(0.01f);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(ended(), 0);
-    EXPECT_GT(layer.time(), 1.0f);   // more than two passes of 0.5 s
+    EXPECT_GT(layer.time(), 1.05f);
     layer.stopVideo();
     layer.update(0.01f);
     EXPECT_EQ(ended(), 1);
