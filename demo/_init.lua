@@ -85,6 +85,9 @@ layer_mgr():addLayer(effects, 20)
 effects:linkEffect("sunglow", scene:getElement("disc"):getCharacter(), true)
 effects:addEffect(860, 560, "fireflies", false)
 
+-- A looping video in the corner (video.lua).
+compileScriptFile("video.lua")
+
 -- Text drawn by the script over everything, with the bitmap fonts the
 -- build made from DejaVu: a yellow title and a white frame counter. Colours
 -- are four bytes, red in the lowest one.

@@ -164,6 +164,12 @@ void MediaManager::removeStoppedBuffers() {
     m_cursor = 0;
 }
 
+namespace {
+void (*g_videoClockHook)(bool paused) = nullptr;
+}
+
+void MediaManager::setVideoClockHook(void (*hook)(bool paused)) { g_videoClockHook = hook; }
+
 void MediaManager::pauseAll(bool paused) {
     for (MSound* sound : m_sounds) {
         if (paused && sound->isPlaying())
@@ -171,6 +177,8 @@ void MediaManager::pauseAll(bool paused) {
         else if (!paused && sound->isPaused())
             sound->play();
     }
+    if (g_videoClockHook)
+        g_videoClockHook(paused);
 }
 
 int MediaManager::createGroup() {

@@ -37,6 +37,9 @@ public:
     void stopSound(const char* name);
     void removeStoppedBuffers();
     void pauseAll(bool paused);
+    // pauseAll passes its flag on to this hook as well, so that the video
+    // layers stop and restart their decoders' clocks with the sounds.
+    static void setVideoClockHook(void (*hook)(bool paused));
 
     // Volume groups; a group index that does not exist reads as volume 1
     // and ignores changes.

@@ -11,6 +11,7 @@
 #include "layers/LayerManager.h"
 #include "layers/RenderLayerSWF.h"
 #include "layers/RenderLayerScript.h"
+#include "layers/RenderLayerVideo.h"
 #include "layers/SwfTextDrawing.h"
 #include "main/RootCVars.h"
 #include "particles/Tables.h"
@@ -80,6 +81,13 @@ void playSwfSound(const char* name) {
 // SWF player messages are dropped: the engine keeps no log.
 void dropSwfMessage(bool, const char*) {}
 
+// Video layers follow the application's pause and the window re-creation.
+void setVideoHooks(bool on) {
+    MediaManager::setVideoClockHook(on ? pauseVideoClocks : nullptr);
+    render::displayHooks().unloadVideoTextures = on ? dropVideoTextures : nullptr;
+    render::displayHooks().reloadVideoTextures = on ? restoreVideoTextures : nullptr;
+}
+
 swf::engine_texture_bridge textureBridge;
 swf::handler_mask_renderer maskRenderer;   // clip-depth masks as stencil levels
 
@@ -130,6 +138,7 @@ bool Root::init() {
     new MediaManager;
     swf::register_sound_play_callback(playSwfSound);
     m_layerManager = new LayerManager;
+    setVideoHooks(true);
     input::resetState();
     startParticles();
     render::loadAllFonts();
@@ -300,6 +309,7 @@ void Root::onShutdown() {
     delete m_layerManager;
     m_layerManager = nullptr;
     swf::register_sound_play_callback(nullptr);
+    setVideoHooks(false);
     delete MediaManager::instance();
     // A start-up that failed after the display came up leaves it open.
     if (m_displayStarted)

@@ -1,0 +1,159 @@
+#include "layers/theora/YuvConvert.h"
+
+#include <cstddef>
+
+namespace Theora {
+
+namespace {
+
+ConversionTables buildTables() {
+    ConversionTables t{};
+    for (int i = 0; i < 256; ++i) {
+        // Arithmetic right shift of the rounded 16.16 products.
+        t.yTable[i] = ((i - 16) * 76284 + 32768) >> 16;
+        t.bFromCb[i] = ((i - 128) * 132252 + 32768) >> 16;
+        t.gFromCb[i] = ((i - 128) * 25625 + 32768) >> 16;
+        t.gFromCr[i] = ((i - 128) * 53281 + 32768) >> 16;
+        t.rFromCr[i] = ((i - 128) * 104596 + 32768) >> 16;
+    }
+    for (int v = -320; v <= 703; ++v)
+        t.clampStorage[v + 320] = uint8_t(v < 1 ? 0 : v > 254 ? 255 : v);
+    return t;
+}
+
+inline uint32_t pack(const ConversionTables& t, int32_t y, int32_t b, int32_t g, int32_t r, uint32_t alpha) {
+    return uint32_t(t.clamp(y + b)) | uint32_t(t.clamp(y - g)) << 8 | uint32_t(t.clamp(y + r)) << 16 | alpha << 24;
+}
+
+// Horizontal and vertical chroma subsampling as shifts (0 or 1).
+int shiftX(const Planes& p) { return p.cWidth * 2 <= p.yWidth + 1 && p.cWidth < p.yWidth ? 1 : 0; }
+int shiftY(const Planes& p) { return p.cHeight * 2 <= p.yHeight + 1 && p.cHeight < p.yHeight ? 1 : 0; }
+
+// Opaque pictures go a run of pixels at a time: the chroma terms of a block
+// are looked up once and spread over its two columns, then every pixel is
+// plain arithmetic on contiguous arrays, which the compiler turns into
+// vector code. The luma term is the yTable formula itself and the clamp is
+// the clamping table's rule (0 below 1, 255 above 254), so the bytes are
+// exactly those of the per-pixel conversion.
+constexpr int kRun = 256;   // pixels per run (even)
+
+inline int32_t clampByte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+void convertRowRun(const uint8_t* y, const int32_t* b, const int32_t* g, const int32_t* r, uint32_t* out, int n) {
+    for (int j = 0; j < n; ++j) {
+        const int32_t l = ((int32_t(y[j]) - 16) * 76284 + 32768) >> 16;
+        out[j] = uint32_t(clampByte(l + b[j])) | uint32_t(clampByte(l - g[j])) << 8 |
+                 uint32_t(clampByte(l + r[j])) << 16 | 0xFF000000u;
+    }
+}
+
+void convertOpaqueBlocks(const Planes& p, const Region& region, uint32_t* out, int outStride) {
+    const ConversionTables& t = conversionTables();
+    int32_t b[kRun], g[kRun], r[kRun];
+    for (int i = 0; i < region.height; i += 2) {
+        const uint8_t* y0 = p.y + std::ptrdiff_t(region.y + i) * p.yStride + region.x;
+        const std::ptrdiff_t c = std::ptrdiff_t((region.y + i) >> 1) * p.cStride + (region.x >> 1);
+        uint32_t* d0 = out + std::ptrdiff_t(i) * outStride;
+        for (int j = 0; j < region.width; j += kRun) {
+            const int n = region.width - j < kRun ? region.width - j : kRun;
+            for (int k = 0; k < n; k += 2) {
+                const int cb = p.cb[c + ((j + k) >> 1)], cr = p.cr[c + ((j + k) >> 1)];
+                b[k] = b[k + 1] = t.bFromCb[cb];
+                g[k] = g[k + 1] = t.gFromCb[cb] + t.gFromCr[cr];
+                r[k] = r[k + 1] = t.rFromCr[cr];
+            }
+            convertRowRun(y0 + j, b, g, r, d0 + j, n);
+            if (i + 1 < region.height)
+                convertRowRun(y0 + p.yStride + j, b, g, r, d0 + outStride + j, n);
+        }
+    }
+}
+
+}  // namespace
+
+const ConversionTables& conversionTables() {
+    static const ConversionTables tables = buildTables();
+    return tables;
+}
+
+bool regionFits(const Planes& p, const Region& r) {
+    if (!p.y || !p.cb || !p.cr || r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0)
+        return false;
+    if (p.yStride < p.yWidth || p.cStride < p.cWidth || p.yWidth <= 0 || p.yHeight <= 0)
+        return false;
+    if (int64_t(r.x) + r.width > p.yWidth || int64_t(r.y) + r.height > p.yHeight)
+        return false;
+    // Every luma sample of the region needs its chroma sample.
+    const int sx = shiftX(p), sy = shiftY(p);
+    return ((r.x + r.width - 1) >> sx) < p.cWidth && ((r.y + r.height - 1) >> sy) < p.cHeight;
+}
+
+void convertPerPixel(const Planes& p, const Region& r, bool alpha, uint32_t* out, int outStride) {
+    const ConversionTables& t = conversionTables();
+    const int sx = shiftX(p), sy = shiftY(p);
+    const int w = outputWidthOf(r.width, alpha);
+    for (int i = 0; i < r.height; ++i) {
+        const int row = r.y + i;
+        const uint8_t* yRow = p.y + std::ptrdiff_t(row) * p.yStride;
+        const uint8_t* cbRow = p.cb + std::ptrdiff_t(row >> sy) * p.cStride;
+        const uint8_t* crRow = p.cr + std::ptrdiff_t(row >> sy) * p.cStride;
+        uint32_t* dst = out + std::ptrdiff_t(i) * outStride;
+        for (int j = 0; j < w; ++j) {
+            const int col = r.x + j;
+            const int cb = cbRow[col >> sx], cr = crRow[col >> sx];
+            uint32_t a = 255;
+            if (alpha)
+                a = t.clamp(t.yTable[yRow[col + w]] + t.rFromCr[crRow[(col + w) >> sx]]);
+            dst[j] = pack(t, t.yTable[yRow[col]], t.bFromCb[cb], t.gFromCb[cb] + t.gFromCr[cr], t.rFromCr[cr], a);
+        }
+    }
+}
+
+void convertBlocks(const Planes& p, const Region& r, bool alpha, uint32_t* out, int outStride) {
+    const int w = outputWidthOf(r.width, alpha);
+    // Blocks line up with the chroma samples only for 4:2:0 pictures whose
+    // region starts on even samples (and, for alpha, whose halves do too).
+    if (shiftX(p) != 1 || shiftY(p) != 1 || (r.x | r.y) & 1 || (alpha && (w & 1))) {
+        convertPerPixel(p, r, alpha, out, outStride);
+        return;
+    }
+    if (!alpha) {
+        convertOpaqueBlocks(p, r, out, outStride);
+        return;
+    }
+    const ConversionTables& t = conversionTables();
+    const int alphaChroma = w / 2;   // chroma columns between a pixel and its alpha
+    for (int i = 0; i < r.height; i += 2) {
+        const bool twoRows = i + 1 < r.height;
+        const uint8_t* y0 = p.y + std::ptrdiff_t(r.y + i) * p.yStride + r.x;
+        const uint8_t* y1 = twoRows ? y0 + p.yStride : y0;
+        const std::ptrdiff_t c = std::ptrdiff_t((r.y + i) >> 1) * p.cStride + (r.x >> 1);
+        const uint8_t* cbRow = p.cb + c;
+        const uint8_t* crRow = p.cr + c;
+        uint32_t* d0 = out + std::ptrdiff_t(i) * outStride;
+        uint32_t* d1 = twoRows ? d0 + outStride : d0;
+        for (int j = 0; j < w; j += 2) {
+            const int k = j >> 1;
+            const int32_t b = t.bFromCb[cbRow[k]];
+            const int32_t g = t.gFromCb[cbRow[k]] + t.gFromCr[crRow[k]];
+            const int32_t rr = t.rFromCr[crRow[k]];
+            uint32_t a00 = 255, a01 = 255, a10 = 255, a11 = 255;
+            if (alpha) {
+                const int32_t ra = t.rFromCr[crRow[k + alphaChroma]];
+                a00 = t.clamp(t.yTable[y0[j + w]] + ra);
+                a01 = t.clamp(t.yTable[y0[j + 1 + w]] + ra);
+                a10 = t.clamp(t.yTable[y1[j + w]] + ra);
+                a11 = t.clamp(t.yTable[y1[j + 1 + w]] + ra);
+            }
+            // With an odd width or height the last block is written in part.
+            d1[j] = pack(t, t.yTable[y1[j]], b, g, rr, a10);
+            d0[j] = pack(t, t.yTable[y0[j]], b, g, rr, a00);
+            if (j + 1 < w) {
+                d1[j + 1] = pack(t, t.yTable[y1[j + 1]], b, g, rr, a11);
+                d0[j + 1] = pack(t, t.yTable[y0[j + 1]], b, g, rr, a01);
+            }
+        }
+    }
+}
+
+}  // namespace Theora
