@@ -23,6 +23,7 @@
 #include "script/StringTable.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
+#include "swf/builtins/builtins.h"
 #include "swf/display/edit_text_character.h"
 #include "swf/render/render_handler.h"
 #include "swf/render/engine_texture_bridge.h"
@@ -98,6 +99,7 @@ bool Root::init() {
     StringTable::load("strings.st");
     m_player = new swf::player;
     m_player->add_ref();
+    swf::install_builtins(m_player);
     readConfiguration();
     if (!singleInstanceCheck())
         return false;

@@ -19,6 +19,7 @@
 #include "swf/render/engine_texture_bridge.h"
 #include "swf/render/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
+#include "swf/builtins/builtins.h"
 #include "swf/vm/player.h"
 
 namespace swfplay {
@@ -129,6 +130,7 @@ int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
   int status = 0;
   {
     swf::gc_ptr<swf::player> p = new swf::player;
+    swf::install_builtins(p.get());
     swf::gc_ptr<swf::movie_def_impl> def = new swf::movie_def_impl;
     def->read(memory_file(bytes));
     const bool white = !sets_background(*def);

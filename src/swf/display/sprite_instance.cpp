@@ -9,6 +9,7 @@
 #include "swf/base/log.h"
 #include "swf/execute_tags.h"
 #include "swf/settings.h"
+#include "swf/shape.h"
 
 namespace swf {
 
