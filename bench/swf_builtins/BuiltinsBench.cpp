@@ -49,7 +49,7 @@ struct Stage {
   as_value member(const as_value& self, const char* name) {
     as_value v;
     if (as_object* obj = self.to_object()) obj->get_member(base_stringi(name), &v);
-    else get_builtin_value_member(self, base_stringi(name), &v);
+    else get_builtin_value_member(p.get(), self, base_stringi(name), &v);
     return v;
   }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "config/Config.h"
 #include "core/Log.h"
@@ -21,6 +22,7 @@
 #include "render/fonts/TrueTypeRegistry.h"
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
+#include "swf/action/action.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
 #include "swf/builtins/builtins.h"
@@ -97,9 +99,13 @@ bool Root::init() {
     fillTrigTables();
     mountContent();
     StringTable::load("strings.st");
+    // The interpreter first, so that the player gets the script globals.
+    swf::install_action_interpreter();
+    swf::install_builtin_classes();
+    swf::set_extension_module_folder(
+        std::filesystem::absolute("modules").lexically_normal().string().c_str());
     m_player = new swf::player;
     m_player->add_ref();
-    swf::install_builtins(m_player);
     readConfiguration();
     if (!singleInstanceCheck())
         return false;

@@ -10,6 +10,8 @@
 #include "swf/builtins/object_methods.h"
 #include "swf/builtins/value_methods.h"
 #include "swf/vm/as_function.h"
+#include "swf/vm/as_globals.h"
+#include "swf/vm/builtin_tables.h"
 
 namespace swf {
 
@@ -19,8 +21,6 @@ const char* const k_capabilities_version = "WIN 9,0,45,0";
 namespace {
 
 using namespace builtins;
-
-void global_trace(const fn_call& fn) { log_msg("%s\n", arg(fn, 0).to_string()); }
 
 void object_ctor(const fn_call& fn) { fn.result->set_as_object(new as_object(fn.get_player())); }
 
@@ -73,7 +73,27 @@ void is_nan(const fn_call& fn) {
 
 void register_class(const fn_call& fn) { register_class_method(fn); }
 
+// A prototype object holding the entries of a method table.
+gc_ptr<as_object> prototype_from(player* p, const member_hash& table) {
+  gc_ptr<as_object> proto = new as_object(p);
+  for (const auto& e : table) proto->builtin_member(e.first, e.second);
+  return proto;
+}
+
+as_object* make_as_array(player* p, const as_value* items, int count) {
+  as_array* a = new as_array(p);
+  for (int i = 0; i < count; ++i) a->push(items[i]);
+  return a;
+}
+
+void install_on_player(player* p, as_object*) { install_builtins(p); }
+
 }  // namespace
+
+void install_builtin_classes() {
+  register_global_initializer(install_on_player);
+  register_array_factory(make_as_array);
+}
 
 void install_builtins(player* p) {
   as_object* global = p ? p->get_global() : nullptr;
@@ -83,19 +103,25 @@ void install_builtins(player* p) {
   fill_movieclip_method_table();
   if (global->get_own_member(base_stringi("getVersion"), nullptr)) return;   // already there
 
-  if (!global->get_own_member(base_stringi("trace"), nullptr)) add_builtin_function(p, global, "trace", global_trace);
+  if (!global->get_own_member(base_stringi("trace"), nullptr)) add_builtin_function(p, global, "trace", as_global_trace);
   add_builtin_function(p, global, "Object", object_ctor);
   install_array_class(p);
   install_movieclip_class(p);
   install_text_classes(p);
   install_loader_class(p);
 
+  // Strings, numbers and booleans find their methods on the prototypes of
+  // these three.
   gc_ptr<as_object> string_object = new as_object(p);
   add_builtin_function(p, string_object.get(), "fromCharCode", string_from_char_code_function());
+  string_object->builtin_member(base_stringi("prototype"), as_value(prototype_from(p, builtin_string_methods()).get()));
   global->builtin_member(base_stringi("String"), as_value(string_object.get()));
-
-  add_builtin_function(p, global, "Number", number_function);
-  add_builtin_function(p, global, "Boolean", boolean_function);
+  gc_ptr<as_c_function> number = new as_c_function(p, number_function);
+  number->builtin_member(base_stringi("prototype"), as_value(prototype_from(p, builtin_number_methods()).get()));
+  global->builtin_member(base_stringi("Number"), as_value(number.get()));
+  gc_ptr<as_c_function> boolean = new as_c_function(p, boolean_function);
+  boolean->builtin_member(base_stringi("prototype"), as_value(prototype_from(p, builtin_boolean_methods()).get()));
+  global->builtin_member(base_stringi("Boolean"), as_value(boolean.get()));
 
   gc_ptr<as_object> capabilities = new as_object(p);
   capabilities->builtin_member(base_stringi("version"), as_value(k_capabilities_version));

@@ -75,9 +75,7 @@ as_mcloader* this_loader(const fn_call& fn) {
 }
 
 character* target_clip(const fn_call& fn, int i) {
-  as_object* start = fn.env ? fn.env->get_target() : nullptr;
-  if (!start) start = get_root_movie(fn.get_player());
-  as_object* obj = resolve_target(start, arg(fn, i));
+  as_object* obj = resolve_target(fn, arg(fn, i));
   return obj && obj->is(AS_CHARACTER) ? static_cast<character*>(obj) : nullptr;
 }
 

@@ -289,7 +289,7 @@ void mc_hit_test(const fn_call& fn) {
     log_error("hitTest(x,y,flag) is't implemented yet\n");
     return;
   }
-  as_object* target = resolve_target(s, arg(fn, 0));
+  as_object* target = resolve_target(fn, arg(fn, 0));
   if (!target || !target->is(AS_CHARACTER)) {
     log_error("hitTest: can't find target\n");
     return;
@@ -357,7 +357,7 @@ void mc_get_bounds(const fn_call& fn) {
   inv_own.set_inverse(s->get_matrix());
   rect b = transform_rect(inv_own, s->get_bound());
   if (fn.nargs > 0) {
-    as_object* space = resolve_target(s, arg(fn, 0));
+    as_object* space = resolve_target(fn, arg(fn, 0));
     if (space && space->is(AS_CHARACTER)) {
       matrix to_space;
       to_space.set_inverse(static_cast<character*>(space)->get_world_matrix());
@@ -376,7 +376,7 @@ void mc_get_bounds(const fn_call& fn) {
 void mc_set_mask(const fn_call& fn) {
   sprite_instance* s = this_sprite(fn);
   if (!s) return;
-  as_object* mask = resolve_target(s, arg(fn, 0));
+  as_object* mask = resolve_target(fn, arg(fn, 0));
   s->set_mask(mask && mask->is(AS_CHARACTER) ? static_cast<character*>(mask) : nullptr);
 }
 
@@ -421,31 +421,14 @@ void copy_init_object(const as_value& init, character* ch) {
   if (obj && ch && obj != ch) obj->copy_to(ch);
 }
 
-as_object* resolve_target(as_object* start, const as_value& target) {
+as_object* resolve_target(const fn_call& fn, const as_value& target) {
+  as_environment* env = fn.env && fn.env->get_target() ? fn.env : nullptr;
+  if (!env) {
+    if (sprite_instance* s = this_sprite(fn)) env = s->get_environment();
+  }
   as_value v = target.get_property_value();
-  if (!v.is_string()) return v.to_object();
-  base_string path = v.to_base_string();
-  as_object* obj = start;
-  const char* p = path.c_str();
-  if (*p == '/') {
-    if (start && start->is(AS_CHARACTER)) obj = static_cast<character*>(start)->get_root_movie();
-    ++p;
-  }
-  // Parts split at "/" or at a single "." (".." is a part of its own).
-  while (obj && *p) {
-    const char* end = p;
-    while (*end && *end != '/' && !(*end == '.' && end != p && end[1] != '.' && end[-1] != '.')) ++end;
-    if (end == p && *end == '/') {
-      ++p;
-      continue;
-    }
-    base_stringi part(base_string(p, int(end - p)));
-    as_value next;
-    if (!obj->get_member(part, &next)) return nullptr;
-    obj = next.get_property_value().to_object();
-    p = *end ? end + 1 : end;
-  }
-  return obj;
+  if (!env) return v.to_object();
+  return env->find_target(v);
 }
 
 bool is_safe_movie_url(const base_string& url) {

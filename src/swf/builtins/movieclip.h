@@ -10,13 +10,16 @@ class as_value;
 class character;
 class movie_definition_sub;
 class sprite_instance;
+struct fn_call;
 
 // Script depth d is display-list depth d + SCRIPT_DEPTH_OFFSET.
 constexpr int SCRIPT_DEPTH_OFFSET = 16384;
 
 // A clip value or a target path ("/a/b", "_root.a", "_parent", ...)
-// resolved from start; null when it does not name an object.
-as_object* resolve_target(as_object* start, const as_value& target);
+// resolved from the calling code's target (the environment's find_target),
+// or from the called clip when the call has no target; null when it names
+// no object.
+as_object* resolve_target(const fn_call& fn, const as_value& target);
 
 // The movie behind a clip: its loaded movie, or the one its sprite
 // definition belongs to.

@@ -13,9 +13,10 @@ member_hash& builtin_number_methods();
 member_hash& builtin_boolean_methods();
 member_hash& builtin_sprite_methods();
 
-// The member name of a string, number or boolean value, from its table.
-// A property member is read through its getter with the value as this.
-// False for other values and for names the table does not hold.
-bool get_builtin_value_member(const as_value& self, const base_stringi& name, as_value* out);
+// The member name of a string, number or boolean value, found as the
+// interpreter finds it: on the prototype of the global String, Number or
+// Boolean constructor of p. A property member is read through its getter
+// with the value as this. False for other values and for missing names.
+bool get_builtin_value_member(player* p, const as_value& self, const base_stringi& name, as_value* out);
 
 }  // namespace swf

@@ -38,7 +38,7 @@ struct builtin_stage : stage {
     as_value v;
     base_stringi key(name);
     if (as_object* obj = self.to_object()) obj->get_member(key, &v);
-    else get_builtin_value_member(self, key, &v);
+    else get_builtin_value_member(the_player.get(), self, key, &v);
     return v.get_property_value();
   }
 

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     as_value fn;
     base_stringi name(names[in.byte() % names.size()].c_str());
     if (as_object* obj = self.to_object()) obj->get_member(name, &fn);
-    else get_builtin_value_member(self, name, &fn);
+    else get_builtin_value_member(pl.get(), self, name, &fn);
     for (int i = int(args.size()) - 1; i >= 0; --i) env.push(args[i]);
     as_value result = call_method(fn, &env, self, int(args.size()), env.get_top_index());
     env.drop(int(args.size()));
