@@ -51,27 +51,20 @@ void goto_frame_value(sprite_instance* s, const as_value& frame) {
   s->goto_frame(int(n) - 1);
 }
 
-void mc_goto_and_play(const fn_call& fn) {
+// gotoAndPlay / gotoAndStop: the frame, then the play state.
+void goto_and(const fn_call& fn, int state, const char* missing_arg_message) {
   sprite_instance* s = this_sprite(fn);
   if (!s) return;
   if (fn.nargs < 1) {
-    log_error("error: sprite_goto_and_play needs one arg\n");
+    log_error("%s", missing_arg_message);
     return;
   }
   goto_frame_value(s, arg(fn, 0));
-  s->set_play_state(PLAY, false);
+  s->set_play_state(state, false);
 }
 
-void mc_goto_and_stop(const fn_call& fn) {
-  sprite_instance* s = this_sprite(fn);
-  if (!s) return;
-  if (fn.nargs < 1) {
-    log_error("error: sprite_goto_and_stop needs one arg\n");
-    return;
-  }
-  goto_frame_value(s, arg(fn, 0));
-  s->set_play_state(STOP, false);
-}
+void mc_goto_and_play(const fn_call& fn) { goto_and(fn, PLAY, "error: sprite_goto_and_play needs one arg\n"); }
+void mc_goto_and_stop(const fn_call& fn) { goto_and(fn, STOP, "error: sprite_goto_and_stop needs one arg\n"); }
 
 void mc_next_frame(const fn_call& fn) {
   sprite_instance* s = this_sprite(fn);
