@@ -22,6 +22,15 @@ namespace {
 fs::path g_folder;
 std::vector<std::vector<unsigned char>> g_buffers;   // alive while streams read them
 std::string* g_trace = nullptr;
+std::vector<std::string>* g_errors = nullptr;
+constexpr size_t MAX_ERRORS = 20;
+
+void collect_errors(bool is_error, const char* text) {
+  if (!is_error || !g_errors || g_errors->size() >= MAX_ERRORS) return;
+  std::string line(text);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  g_errors->push_back(line);
+}
 
 std::vector<unsigned char> read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,7 +101,8 @@ test_result run_test(const fs::path& test_dir, double budget_seconds) {
   swf::file_opener_callback saved_opener = swf::get_file_opener_callback();
   swf::register_file_opener_callback(folder_opener);
   swf::log_callback saved_log = swf::get_log_callback();
-  swf::register_log_callback(nullptr);
+  swf::register_log_callback(collect_errors);
+  g_errors = &r.errors;
   swf::trace_listener saved_listener = swf::get_trace_listener();
   swf::set_trace_listener(collect_trace);
   g_folder = test_dir;
@@ -110,6 +120,7 @@ test_result run_test(const fs::path& test_dir, double budget_seconds) {
     }
   }
   g_trace = nullptr;
+  g_errors = nullptr;
   g_buffers.clear();
   swf::set_trace_listener(saved_listener);
   swf::register_log_callback(saved_log);
@@ -157,6 +168,29 @@ summary summarize(const std::vector<test_result>& results,
     if (!r.matched && !listed) s.unexpected_mismatches.push_back(r.name);
   }
   return s;
+}
+
+std::string guess_reason(const fs::path& test_dir, const test_result& r) {
+  if (fs::exists(test_dir / "input.json")) return "needs scripted mouse and key input";
+  for (const std::string& e : r.errors) {
+    size_t at = e.find("unknown class '");
+    if (at != std::string::npos) {
+      std::string name = e.substr(at + 15);
+      name = name.substr(0, name.find('\''));
+      return "needs the built-in class " + name;
+    }
+  }
+  for (const std::string& e : r.errors) {
+    size_t at = e.find("can't find method ");
+    if (at != std::string::npos) return "needs the built-in method " + e.substr(at + 18);
+  }
+  for (const std::string& e : r.errors) {
+    if (e.find("todo opcode") != std::string::npos) return "uses an action this player leaves unfinished (" + e + ")";
+    if (e.find("ran longer than") != std::string::npos) return "its script runs past the time budget";
+  }
+  std::string d = first_difference(r.expected, r.actual);
+  if (d.size() > 110) d = d.substr(0, 107) + "...";
+  return "output differs, " + d;
 }
 
 std::string first_difference(const std::string& expected, const std::string& actual) {

@@ -22,6 +22,7 @@ struct test_result {
   bool matched = false;
   std::string actual;     // what the movie traced, one line each
   std::string expected;   // output.txt with its line ends made "\n"
+  std::vector<std::string> errors;   // errors the player logged (the first few)
 };
 
 // The frames test.toml asks for (num_frames, or num_ticks taken as frames);
@@ -47,6 +48,10 @@ struct summary {
 
 summary summarize(const std::vector<test_result>& results,
                   const std::map<std::string, std::string>& known);
+
+// A one-line reason for a mismatch, from what the player logged and what
+// the test needs (for writing the known-differences list).
+std::string guess_reason(const fs::path& test_dir, const test_result& r);
 
 // First line where the two texts differ, as a short description.
 std::string first_difference(const std::string& expected, const std::string& actual);

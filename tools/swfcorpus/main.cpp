@@ -2,7 +2,10 @@
 // trace output of every test with the reference output.
 //
 //   swfcorpus [--corpus DIR] [--known FILE] [--only NAME] [--verbose]
+//             [--write-known FILE]
 //
+// --only plays one test and prints both outputs; --write-known writes the
+// list of the tests that differ now (keeping the reasons the list had).
 // Exit code 0 when every test outside the known-differences list matches
 // and every listed test still differs, 1 otherwise, 2 for a bad command
 // line or a missing corpus.
@@ -17,13 +20,15 @@ int main(int argc, char** argv) {
   std::string known_file = PH_KNOWN_DIFFERENCES_FILE;
   std::string only;
   bool verbose = false;
+  std::string write_known;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--corpus") && i + 1 < argc) corpus = argv[++i];
     else if (!std::strcmp(argv[i], "--known") && i + 1 < argc) known_file = argv[++i];
     else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     else if (!std::strcmp(argv[i], "--verbose")) verbose = true;
+    else if (!std::strcmp(argv[i], "--write-known") && i + 1 < argc) write_known = argv[++i];
     else {
-      std::fprintf(stderr, "usage: swfcorpus [--corpus DIR] [--known FILE] [--only NAME] [--verbose]\n");
+      std::fprintf(stderr, "usage: swfcorpus [--corpus DIR] [--known FILE] [--only NAME] [--verbose] [--write-known FILE]\n");
       return 2;
     }
   }
@@ -51,6 +56,25 @@ int main(int argc, char** argv) {
     results.push_back(r);
   }
   if (!only.empty()) return 0;
+  if (!write_known.empty()) {
+    // Keeps the reasons already written; new entries get a guessed one.
+    FILE* out = std::fopen(write_known.c_str(), "w");
+    if (!out) {
+      std::fprintf(stderr, "swfcorpus: cannot write %s\n", write_known.c_str());
+      return 2;
+    }
+    std::fprintf(out, "# Corpus tests whose trace output does not match, with the reason.\n"
+                      "# Regenerate with: swfcorpus --write-known FILE (reasons already here are kept).\n");
+    for (const auto& r : results) {
+      if (r.matched) continue;
+      auto it = known.find(r.name);
+      std::string reason = it != known.end() && !it->second.empty()
+                               ? it->second
+                               : swfcorpus::guess_reason(swfcorpus::fs::path(corpus) / r.name, r);
+      std::fprintf(out, "%s  %s\n", r.name.c_str(), reason.c_str());
+    }
+    std::fclose(out);
+  }
   swfcorpus::summary s = swfcorpus::summarize(results, known);
   std::printf("%d of %d tests match; %zu differ without being listed, %zu listed ones now match\n",
               s.matched, s.tests, s.unexpected_mismatches.size(), s.unexpected_matches.size());
