@@ -1,6 +1,7 @@
 #include "swfcorpus/corpus_runner.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -24,8 +25,10 @@ std::vector<std::vector<unsigned char>> g_buffers;   // alive while streams read
 std::string* g_trace = nullptr;
 std::vector<std::string>* g_errors = nullptr;
 constexpr size_t MAX_ERRORS = 20;
+bool g_echo = false;
 
 void collect_errors(bool is_error, const char* text) {
+  if (g_echo) std::fputs(text, stderr);
   if (!is_error || !g_errors || g_errors->size() >= MAX_ERRORS) return;
   std::string line(text);
   while (!line.empty() && line.back() == '\n') line.pop_back();
@@ -71,6 +74,8 @@ std::string trim_end(std::string s) {
 }
 
 }  // namespace
+
+void set_echo_log(bool on) { g_echo = on; }
 
 int frames_of(const fs::path& test_dir) {
   std::ifstream in(test_dir / "test.toml");

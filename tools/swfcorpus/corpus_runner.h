@@ -29,6 +29,9 @@ struct test_result {
 // 1 when it says neither.
 int frames_of(const fs::path& test_dir);
 
+// With echo on, everything the player logs is also printed on stderr.
+void set_echo_log(bool on);
+
 // Plays one test folder; budget_seconds limits each script run.
 test_result run_test(const fs::path& test_dir, double budget_seconds);
 

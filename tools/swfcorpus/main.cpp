@@ -2,8 +2,9 @@
 // trace output of every test with the reference output.
 //
 //   swfcorpus [--corpus DIR] [--known FILE] [--only NAME] [--verbose]
-//             [--write-known FILE]
+//             [--actions] [--write-known FILE]
 //
+// --actions turns action tracing on and prints the player's log on stderr.
 // --only plays one test and prints both outputs; --write-known writes the
 // list of the tests that differ now (keeping the reasons the list had).
 // Exit code 0 when every test outside the known-differences list matches
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "swf/base/trace_flags.h"
 #include "swfcorpus/corpus_runner.h"
 
 int main(int argc, char** argv) {
@@ -26,9 +28,13 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--known") && i + 1 < argc) known_file = argv[++i];
     else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     else if (!std::strcmp(argv[i], "--verbose")) verbose = true;
+    else if (!std::strcmp(argv[i], "--actions")) {
+      swf::set_verbose_action(true);
+      swfcorpus::set_echo_log(true);
+    }
     else if (!std::strcmp(argv[i], "--write-known") && i + 1 < argc) write_known = argv[++i];
     else {
-      std::fprintf(stderr, "usage: swfcorpus [--corpus DIR] [--known FILE] [--only NAME] [--verbose] [--write-known FILE]\n");
+      std::fprintf(stderr, "usage: swfcorpus [--corpus DIR] [--known FILE] [--only NAME] [--verbose] [--actions] [--write-known FILE]\n");
       return 2;
     }
   }
