@@ -500,8 +500,7 @@ void install_movieclip_class(player* p) {
 }
 
 // registerClass(export name, constructor): the class of instances made
-// from that export. Until instances construct with it, the result says
-// whether the export exists.
+// from that export (they take its prototype and run it on first advance).
 void register_class_method(const fn_call& fn) {
   fn.result->set_bool(false);
   if (fn.nargs != 2) return;
@@ -513,7 +512,9 @@ void register_class_method(const fn_call& fn) {
     log_error("can't find exported resource '%s'\n", name.c_str());
     return;
   }
-  if (!arg(fn, 1).is_function()) return;
+  as_function* ctor = arg(fn, 1).to_function();
+  if (!ctor) return;
+  def->m_script_class = ctor;
   if (player::get_verbose_action()) log_msg("registerClass '%s'\n", name.c_str());
   fn.result->set_bool(true);
 }

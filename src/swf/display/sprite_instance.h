@@ -131,6 +131,7 @@ class sprite_instance : public character {
  private:
   struct frame_step;
   void  advance_frame();
+  void  construct_script_class();
   void  follow_drag();
   void  prune_display_list_for_frame_zero();
   void  execute_tag_forward(execute_tag* tag, bool state_only);

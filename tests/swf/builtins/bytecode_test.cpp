@@ -151,5 +151,33 @@ TEST(BuiltinsByteCode, IntervalsInOrderAndClearedInsideACallback) {
   EXPECT_EQ(s.traced(), "one|two|stop|one");
 }
 
+TEST(BuiltinsByteCode, RegisteredClassConstructsAttachedClips) {
+  install_action_interpreter();
+  install_builtin_classes();
+  swfbuild::Movie m;
+  swfbuild::Sprite ball;
+  ball.showFrame();
+  m.defineSprite(2, ball);
+  m.exportAssets({{2, "Ball"}});
+  Actions first;
+  // function Ball() { trace("made " + this._name); }
+  first.defineFunction("Ball", {}, Actions().push("made ").push("this").op(Op::GetVariable).push("_name")
+                                       .op(Op::GetMember).op(Op::Add2).op(Op::Trace));
+  // Ball.prototype.hello = function () { trace("hello"); };
+  first.push("Ball").op(Op::GetVariable).push("prototype").op(Op::GetMember).push("hello");
+  first.defineFunction("", {}, Actions().push("hello").op(Op::Trace)).op(Op::SetMember);
+  trace_call(first, variable("Object"), "registerClass", {"Ball", PushValue()});   // not a function: false
+  first.push("Ball").op(Op::GetVariable).push({"Ball", 2, "Object"}).op(Op::GetVariable)
+      .push("registerClass").op(Op::CallMethod).op(Op::Trace);
+  assign_call(first, "b", variable("_root"), "attachMovie", {"Ball", "b1", 1});
+  Actions second;
+  call(second, variable("b"), "hello", {});
+  second.op(Op::Pop);
+  m.doAction(first).showFrame().doAction(second).showFrame();
+  ActionStage s(m);
+  s.play(2);
+  EXPECT_EQ(s.traced(), "false|true|made b1|hello");
+}
+
 }  // namespace
 }  // namespace swf::test
