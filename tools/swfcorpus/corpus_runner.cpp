@@ -192,6 +192,7 @@ std::string guess_reason(const fs::path& test_dir, const test_result& r) {
   for (const std::string& e : r.errors) {
     if (e.find("todo opcode") != std::string::npos) return "uses an action this player leaves unfinished (" + e + ")";
     if (e.find("ran longer than") != std::string::npos) return "its script runs past the time budget";
+    if (e.find("nested calls deeper") != std::string::npos) return "recurses past the call-depth limit";
   }
   std::string d = first_difference(r.expected, r.actual);
   if (d.size() > 110) d = d.substr(0, 107) + "...";

@@ -40,6 +40,10 @@ int s_run_depth = 0;
 clock_type::time_point s_deadline;
 bool s_run_stopped = false;
 unsigned s_action_counter = 0;
+bool s_too_deep = false;
+// Nested executions (function calls within calls) a run may reach; deeper
+// recursion would exhaust the native stack, so the run is stopped instead.
+constexpr int MAX_EXECUTE_DEPTH = 256;
 constexpr unsigned CLOCK_CHECK_INTERVAL = 1024;   // actions between clock reads
 
 bool run_over_budget() {
@@ -51,7 +55,7 @@ bool run_over_budget() {
   return true;
 }
 
-void report_stopped_run(as_object* target) {
+void report_stopped_run(as_object* target, bool too_deep) {
   base_string where = "an unnamed movie";
   int frame = 0;
   if (auto* ch = dynamic_cast<character*>(target)) {
@@ -64,20 +68,32 @@ void report_stopped_run(as_object* target) {
     }
     if (root_movie && root_movie != ch) frame = root_movie->get_current_frame();
   }
-  log_error("error: the script of movie %s at frame %d ran longer than %g s and was stopped\n",
-            where.c_str(), frame + 1, s_time_limit);
+  if (too_deep) {
+    log_error("error: the script of movie %s at frame %d nested calls deeper than %d and was stopped\n",
+              where.c_str(), frame + 1, MAX_EXECUTE_DEPTH);
+  } else {
+    log_error("error: the script of movie %s at frame %d ran longer than %g s and was stopped\n",
+              where.c_str(), frame + 1, s_time_limit);
+  }
 }
 
 struct run_scope {
   run_scope() {
     if (s_run_depth++ == 0) {
       s_run_stopped = false;
+      s_too_deep = false;
       s_deadline = clock_type::now() +
                    std::chrono::duration_cast<clock_type::duration>(
                        std::chrono::duration<double>(s_time_limit > 0 ? s_time_limit : 0));
     }
   }
   ~run_scope() { --s_run_depth; }
+  bool too_deep() const {
+    if (s_run_depth <= MAX_EXECUTE_DEPTH) return false;
+    s_too_deep = true;
+    s_run_stopped = true;
+    return true;
+  }
   bool outermost() const { return s_run_depth == 1; }
 };
 
@@ -128,6 +144,7 @@ void execute(action_buffer* buf, as_environment* env, int start, int length, as_
   gc_ptr<action_buffer> hold(buf);
   action_handler* table = handler_table();
   run_scope scope;
+  if (scope.too_deep()) return;
 
   action_context cx;
   cx.buf = buf;
@@ -163,7 +180,7 @@ void execute(action_buffer* buf, as_environment* env, int start, int length, as_
     cx.pc = cx.next_pc;
   }
   if (as_object* t = cx.original_target.get()) env->set_target(t);
-  if (scope.outermost() && s_run_stopped) report_stopped_run(cx.original_target.get());
+  if (scope.outermost() && s_run_stopped) report_stopped_run(cx.original_target.get(), s_too_deep);
 }
 
 void execute_block(action_buffer* buf, as_environment* env, character* target) {

@@ -72,19 +72,8 @@ as_value call_method(const as_value& func, as_environment* env, const as_value& 
     if (player::get_verbose_action()) log_error("error in call_method(): method is not a function\n");
     return result;
   }
-  // Scripts that recurse without end (a function calling itself, a setter
-  // or watch assigning its own member) stop here instead of running the
-  // machine stack out.
-  constexpr int MAX_CALL_DEPTH = 256;
-  static int s_call_depth = 0;
-  if (s_call_depth >= MAX_CALL_DEPTH) {
-    log_error("%d levels of recursion were exceeded in one action list.\n", MAX_CALL_DEPTH);
-    return result;
-  }
   gc_ptr<as_function> hold(f);   // the call may drop the last other reference
-  ++s_call_depth;
   (*f)(fn_call(&result, this_value, env, nargs, first_arg_bottom_index));
-  --s_call_depth;
   return result;
 }
 

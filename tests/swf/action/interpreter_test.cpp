@@ -280,5 +280,18 @@ TEST(Interpreter, ARunPastTheTimeBudgetIsStopped) {
   EXPECT_TRUE(s.loggedError("ran longer than"));
 }
 
+TEST(Interpreter, EndlessRecursionIsStoppedWithoutExhaustingTheStack) {
+  Actions f;   // function f() { f(); }
+  f.push({0, "f"}).op(Op::CallFunction).op(Op::Pop);
+  Actions a;
+  a.defineFunction("f", {}, f).push({0, "f"}).op(Op::CallFunction).op(Op::Pop).trace("after");
+  swfbuild::Movie m;
+  m.doAction(a).showFrame().doAction(Actions().trace("next frame")).showFrame();
+  ActionStage s(m);
+  s.play(2);
+  EXPECT_EQ(s.traced(), "next frame");
+  EXPECT_TRUE(s.loggedError("nested calls deeper than"));
+}
+
 }  // namespace
 }  // namespace swf::test
