@@ -31,6 +31,7 @@
 #include "swf/action/action.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
+#include "swf/builtins/builtins.h"
 #include "swf/display/edit_text_character.h"
 #include "swf/render/render_handler.h"
 #include "swf/render/engine_texture_bridge.h"
@@ -117,6 +118,7 @@ bool Root::init() {
     StringTable::load("strings.st");
     // The interpreter first, so that the player gets the script globals.
     swf::install_action_interpreter();
+    swf::install_builtin_classes();
     swf::set_extension_module_folder(
         std::filesystem::absolute("modules").lexically_normal().string().c_str());
     m_player = new swf::player;

@@ -41,6 +41,10 @@ class character_def : public ref_counted {
 
   // Short name of the definition's kind, for tools and traces.
   virtual const char* kind_name() const { return "character"; }
+
+  // The script class of instances made from this definition (an
+  // as_function set by registerClass); null for none.
+  gc_ptr<ref_counted> m_script_class;
 };
 
 // A definition no loader creates (there is no DefineSound loader).

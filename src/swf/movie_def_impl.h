@@ -44,6 +44,7 @@ class movie_def_impl : public movie_definition_sub {
   float get_height_pixels() const override;
   int   get_frame_count() const override { return m_frame_count; }
   float get_frame_rate() const override { return m_frame_rate; }
+  void  set_frame_rate(float rate) { m_frame_rate = rate; }
   const rect& get_frame_rect() const { return m_frame_size; }
   bool  is_as3() const { return m_is_as3; }
   bool  has_metadata() const { return m_has_metadata; }

@@ -67,10 +67,44 @@ class shape_character_def : public character_def {
 };
 
 // A shape filled at run time by the drawing methods of movie clips.
+//
+// A pen moves over the canvas in twips. Every change of fill or line style,
+// and every move of the pen, starts a new path; a fill's contours are
+// closed when the pen leaves them (moveTo, a new fill, endFill), so the
+// tessellator fills them by their even-odd interior and an inner contour
+// of the same fill makes a hole. The cached meshes are dropped on every
+// change. A canvas takes at most MAX_EDGES edges and MAX_STYLES styles of
+// each kind; drawing beyond that is ignored.
 class canvas : public shape_character_def {
  public:
+  static constexpr int MAX_EDGES = 200000;
+  static constexpr int MAX_STYLES = 4096;
+
   bool is(int id) const override { return id == CLASS_CANVAS || shape_character_def::is(id); }
   const char* kind_name() const override { return "canvas"; }
+
+  void begin_fill(const rgba& color);
+  void end_fill();
+  void line_style(float width_twips, const rgba& color);
+  void no_line_style();
+  void move_to(float x, float y);
+  void line_to(float x, float y);
+  void curve_to(float cx, float cy, float ax, float ay);
+  // A copy with the same paths, styles and pen (for duplicated clips).
+  canvas* clone() const;
+
+ private:
+  void close_contour();
+  void start_path();
+  void add_edge(const edge& e);
+  void grow_bound(float x, float y);
+
+  int   m_current_fill = 0;      // 1-based, 0 none
+  int   m_current_line = 0;      // 1-based, 0 none
+  float m_pen_x = 0, m_pen_y = 0;
+  int   m_current_path = -1;     // the path edges go to; -1: start one first
+  int   m_edge_count = 0;
+  bool  m_has_bound = false;
 };
 
 // Reads fill and line style arrays, appending to the given ones.

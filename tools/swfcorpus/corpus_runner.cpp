@@ -9,6 +9,7 @@
 #include "swf/action/action.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
+#include "swf/builtins/builtins.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/movie_def_impl.h"
@@ -99,6 +100,7 @@ test_result run_test(const fs::path& test_dir, double budget_seconds) {
   if (bytes.empty()) return r;
 
   swf::install_action_interpreter();
+  swf::install_builtin_classes();
   double saved_budget = swf::get_action_time_limit();
   swf::set_action_time_limit(budget_seconds);
   swf::file_opener_callback saved_opener = swf::get_file_opener_callback();

@@ -14,6 +14,7 @@
 #include "render/GL.h"
 #include "swf/action/action.h"
 #include "swf/base/base_file.h"
+#include "swf/builtins/builtins.h"
 #include "swf/display/root.h"
 #include "swf/execute_tags.h"
 #include "swf/movie_def_impl.h"
@@ -137,6 +138,7 @@ int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
   int status = 0;
   {
     swf::install_action_interpreter();
+    swf::install_builtin_classes();
     swf::gc_ptr<swf::player> p = new swf::player;
     swf::gc_ptr<swf::movie_def_impl> def = new swf::movie_def_impl;
     def->read(memory_file(bytes));

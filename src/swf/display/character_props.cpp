@@ -5,6 +5,7 @@
 #include "swf/display/character.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
+#include "swf/vm/builtin_tables.h"
 
 namespace swf {
 
@@ -165,7 +166,12 @@ bool sprite_instance::get_member(const base_stringi& name, as_value* val) {
           return true;
         }
       }
-      return character::get_member(name, val);
+      if (character::get_member(name, val)) return true;
+      // The MovieClip methods come after the clip's own members and children.
+      as_value method;
+      if (!builtin_sprite_methods().get(name, &method)) return false;
+      if (val) *val = method;
+      return true;
     }
   }
   if (val) *val = v;

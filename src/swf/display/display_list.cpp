@@ -28,6 +28,18 @@ void display_list::insert(int index, character* ch) {
   m_list.insert(index, gc_ptr<character>(ch));
 }
 
+bool display_list::change_depth(character* ch, int depth) {
+  for (int i = 0; i < m_list.size(); ++i) {
+    if (m_list[i].get() != ch) continue;
+    gc_ptr<character> hold = m_list[i];
+    m_list.remove(i);
+    ch->set_depth(depth);
+    m_list.insert(find_display_index(depth), hold);
+    return true;
+  }
+  return false;
+}
+
 void display_list::remove_at(int index) {
   if (index < 0 || index >= m_list.size()) return;
   // Out of the list first: the events below may run code that edits it.

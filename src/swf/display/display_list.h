@@ -25,6 +25,10 @@ class display_list {
   void remove_at(int index);
   void clear();                                // removes every entry the same way
   void remove_if_depth_not_in(const array<int>& depths);
+  // Moves an entry to another depth without removing it (no events): it
+  // goes before any entries already at that depth. False when ch is not in
+  // the list.
+  bool change_depth(character* ch, int depth);
 
   // A snapshot of the entries that holds references, for walks that may
   // change the list (advance, event dispatch).

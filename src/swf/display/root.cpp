@@ -162,7 +162,13 @@ void root::advance(float delta_seconds) {
   if (m_time_remainder < m_frame_time) return;
 
   player* p = m_player.get();
-  if (p) p->set_as_garbage();
+  if (p) {
+    p->set_as_garbage();
+    // Timers and loaders live as long as they listen to the advance.
+    for (int i = 0; i < m_advance_listeners.size(); ++i) {
+      if (as_object* obj = m_advance_listeners[i]) p->mark_reachable(obj);
+    }
+  }
   next_random();
   if (!m_on_event_load_called) apply_flash_vars();
   advance_movie();

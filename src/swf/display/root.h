@@ -84,6 +84,8 @@ class root : public ref_counted {
   listener& get_keypress_listeners() { return m_keypress_listeners; }
   listener& get_advance_listeners() { return m_advance_listeners; }
   float get_time_remainder() const { return m_time_remainder; }
+  float get_frame_time() const { return m_frame_time; }
+  void  set_frame_time(float seconds) { m_frame_time = seconds; }
 
   // Sends key press (9) with the key code to the key-press listeners.
   void notify_key_press(int key_code);

@@ -5,6 +5,7 @@
 #include "swf/display/instance_factory.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/execute_tags.h"
+#include "swf/shape.h"
 
 namespace swf {
 
@@ -289,6 +290,8 @@ sprite_instance* sprite_instance::clone_display_object(const base_string& name, 
   gc_ptr<sprite_instance> clone =
       new sprite_instance(get_player(), m_def.get(), get_root(), parent, get_id());
   clone->set_name(name);
+  clone->hold_definition(m_held_def.get());
+  if (m_canvas) clone->m_canvas = m_canvas->clone();
   parent->add_display_object(clone.get(), depth, true, m_color_transform, m_matrix, m_ratio,
                              m_clip_depth);
   copy_to(clone.get());

@@ -9,6 +9,7 @@
 #include "swf/base/log.h"
 #include "swf/execute_tags.h"
 #include "swf/settings.h"
+#include "swf/shape.h"
 
 namespace swf {
 
@@ -217,7 +218,10 @@ void sprite_instance::advance(float delta_seconds) {
   gc_ptr<sprite_instance> hold(this);
   gc_ptr<movie_definition_sub> def_hold(def);
 
-  if (!m_on_event_load_called) on_event(event_id(event_id::LOAD));
+  if (!m_on_event_load_called) {
+    construct_script_class();
+    on_event(event_id(event_id::LOAD));
+  }
   follow_drag();
 
   array<gc_ptr<action_buffer>> goto_actions;
@@ -234,6 +238,20 @@ void sprite_instance::advance(float delta_seconds) {
 
   m_on_event_load_called = true;
   this_alive();
+}
+
+// A definition given a class by registerClass makes clips that take the
+// class's prototype and run its constructor with the clip as this.
+void sprite_instance::construct_script_class() {
+  movie_definition_sub* def = m_def.get();
+  auto* ctor = def ? dynamic_cast<as_function*>(def->m_script_class.get()) : nullptr;
+  if (!ctor) return;
+  gc_ptr<as_function> hold(ctor);
+  as_value proto;
+  if (ctor->get_member(base_stringi("prototype"), &proto) && proto.get_property_value().to_object()) {
+    set_proto(proto.get_property_value().to_object());
+  }
+  call_method(as_value(ctor), &m_as_environment, as_value(this), 0, m_as_environment.get_top_index());
 }
 
 void sprite_instance::advance_frame() {

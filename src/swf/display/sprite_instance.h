@@ -13,6 +13,7 @@
 
 namespace swf {
 
+class canvas;
 class execute_tag;
 class place_object_2;
 
@@ -103,6 +104,8 @@ class sprite_instance : public character {
   void remove_display_object(const base_string& name);
   void remove_display_object(character* ch);
   void remove_all_display_objects() override { m_display_list.clear(); }
+  // Moves a child to another depth, keeping it (swapDepths).
+  bool change_child_depth(character* ch, int depth) { return m_display_list.change_depth(ch, depth); }
 
   // duplicateMovieClip and replacing this instance in its parent.
   sprite_instance* clone_display_object(const base_string& name, int depth);
@@ -117,14 +120,24 @@ class sprite_instance : public character {
   root* get_root() override;
   void set_mask(character* mask) { m_mask = mask; }
 
+  // The drawing canvas of the script drawing methods, drawn over the
+  // children; made on first use when create is set.
+  canvas* get_canvas(bool create);
+  void    clear_canvas();
+  // Keeps a definition made at run time (an empty clip's) alive as long as
+  // this clip; loaded definitions are owned by their movie.
+  void    hold_definition(movie_definition_sub* def);
+
  private:
   struct frame_step;
   void  advance_frame();
+  void  construct_script_class();
   void  follow_drag();
   void  prune_display_list_for_frame_zero();
   void  execute_tag_forward(execute_tag* tag, bool state_only);
   void  execute_tag_reverse(execute_tag* tag, int frame);
   void  display_children();
+  void  display_canvas();
   character* create_child(int character_id, const base_string& name, int depth);
   void  attach_event_handlers(character* ch, const array<swf_event*>* handlers);
 
@@ -144,6 +157,8 @@ class sprite_instance : public character {
   bool                            m_enabled = true;
   bool                            m_on_event_load_called = false;
   weak_ptr<character>             m_mask;
+  gc_ptr<canvas>                  m_canvas;
+  gc_ptr<movie_definition_sub>    m_held_def;
   base_string                     m_text;          // scratch for to_string
 };
 

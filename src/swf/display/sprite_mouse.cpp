@@ -3,6 +3,8 @@
 
 #include "swf/display/render_calls.h"
 #include "swf/display/sprite_instance.h"
+#include "swf/render/shape_display.h"
+#include "swf/shape.h"
 
 namespace swf {
 
@@ -164,6 +166,16 @@ rect sprite_instance::get_bound() const {
     b.set(std::fmin(b.x_min, r.x_min), std::fmax(b.x_max, r.x_max), std::fmin(b.y_min, r.y_min),
           std::fmax(b.y_max, r.y_max));
   }
+  if (m_canvas && !m_canvas->get_paths().empty()) {
+    rect r = m_canvas->get_bound();
+    if (any) {
+      b.set(std::fmin(b.x_min, r.x_min), std::fmax(b.x_max, r.x_max), std::fmin(b.y_min, r.y_min),
+            std::fmax(b.y_max, r.y_max));
+    } else {
+      b = r;
+      any = true;
+    }
+  }
   return any ? transform_rect(m_matrix, b) : rect();
 }
 
@@ -184,9 +196,11 @@ void sprite_instance::display() {
     end_submit_mask();
     mask->set_visible(was_visible);
     display_children();
+    display_canvas();
     disable_mask();
   } else {
     display_children();
+    display_canvas();
   }
   call_display_hook();
 }
@@ -216,6 +230,24 @@ void sprite_instance::display_children() {
     }
   }
   for (int i = 0; i < open_clip_depths.size(); ++i) disable_mask();
+}
+
+// ---- drawing canvas ----
+
+canvas* sprite_instance::get_canvas(bool create) {
+  if (!m_canvas && create) m_canvas = new canvas;
+  return m_canvas.get();
+}
+
+void sprite_instance::clear_canvas() { m_canvas = nullptr; }
+
+void sprite_instance::hold_definition(movie_definition_sub* def) { m_held_def = def; }
+
+// The script drawing goes over the children, through the clip's mask.
+void sprite_instance::display_canvas() {
+  if (m_canvas && !m_canvas->get_paths().empty()) {
+    display_shape(*m_canvas, get_world_matrix(), get_world_cxform());
+  }
 }
 
 }  // namespace swf

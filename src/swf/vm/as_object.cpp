@@ -189,10 +189,16 @@ void as_property::get(as_object* target, as_value* result) const {
 }
 
 void as_property::set(as_object* target, const as_value& val) const {
-  if (!m_setter) return;
+  // A setter that assigns its own property calls itself again; past this
+  // depth the assignment is dropped instead of running out of stack.
+  constexpr int MAX_SETTER_DEPTH = 64;
+  static int s_setter_depth = 0;
+  if (!m_setter || s_setter_depth >= MAX_SETTER_DEPTH) return;
   as_environment env(target ? target->get_player() : nullptr);
   env.push(val);
+  ++s_setter_depth;
   call_method(as_value(m_setter.get()), &env, as_value(target), 1, env.get_top_index());
+  --s_setter_depth;
 }
 
 }  // namespace swf
