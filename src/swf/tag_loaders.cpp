@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "swf/action_listing.h"
 #include "swf/base/hash.h"
 #include "swf/base/log.h"
 #include "swf/bitmap_character.h"
@@ -64,6 +65,7 @@ void do_action_loader(swf_stream* in, int tag_type, movie_definition_sub* m) {
   SWF_TRACE_ACTION("-------------- actions in frame %d\n", m->get_loading_frame());
   auto* tag = new do_action;
   tag->read(in);
+  if (get_verbose_action()) log_action_listing(tag->m_buf.get());
   m->add_execute_tag(tag);
 }
 
@@ -75,6 +77,7 @@ void do_init_action_loader(swf_stream* in, int tag_type, movie_definition_sub* m
   tag->m_sprite_id = sprite_id;
   tag->m_buf = new action_buffer;
   tag->m_buf->read(in);
+  if (get_verbose_action()) log_action_listing(tag->m_buf.get());
   m->add_init_action(sprite_id, tag);
 }
 

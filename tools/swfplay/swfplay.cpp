@@ -21,7 +21,6 @@
 #include "swf/render/engine_texture_bridge.h"
 #include "swf/render/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
-#include "swf/vm/as_globals.h"
 #include "swf/vm/player.h"
 
 namespace swfplay {
@@ -107,16 +106,12 @@ int stage_to_movie(int pixel, float far_edge_twips, int stage_pixels) {
 }
 
 void print_log(bool, const char* text) {
-  // trace output goes to stdout exactly as trace wrote it; the player's
-  // other messages to stderr, one per line.
-  if (swf::log_is_trace()) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-    return;
-  }
+  // trace lines arrive as trace wrote them ("%s\n"); other messages get a
+  // line end when they lack one.
   const size_t n = std::strlen(text);
-  std::fputs(text, stderr);
-  if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stderr);
+  std::fputs(text, stdout);
+  if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stdout);
+  std::fflush(stdout);
 }
 
 void use_logical_size(int width, int height) {

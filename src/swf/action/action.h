@@ -41,7 +41,4 @@ double get_action_time_limit();
 void set_extension_module_folder(const char* folder);
 const base_string& get_extension_module_folder();
 
-// One line describing the action at code[pos] (used by action tracing).
-base_string describe_action(const unsigned char* code, int size, int pos);
-
 }  // namespace swf

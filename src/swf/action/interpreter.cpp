@@ -6,6 +6,7 @@
 
 #include "swf/action/action.h"
 #include "swf/action/interpreter_internal.h"
+#include "swf/action_listing.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/movie_def_impl.h"
 
@@ -200,8 +201,11 @@ void call_script_function(as_s_function* fn, const fn_call& call) {
   if (!buf) return;
   as_environment* env = call.env;
   as_object* defined_in = fn->m_target.get();
-  if (defined_in && defined_in->alive() && defined_in->get_environment())
+  gc_ptr<as_object> env_owner;   // the body may remove its clip; its environment stays
+  if (defined_in && defined_in->alive() && defined_in->get_environment()) {
+    env_owner = defined_in;
     env = defined_in->get_environment();
+  }
   as_environment temp(fn->get_player());
   if (!env) env = &temp;
 

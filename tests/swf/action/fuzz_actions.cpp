@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   swf::register_log_callback(nullptr);
   swf::install_action_interpreter();
-  swf::set_action_time_limit(0.05);
+  swf::set_action_time_limit(0.01);
 
   swfbuild::Sprite clip;
   clip.showFrame().showFrame();

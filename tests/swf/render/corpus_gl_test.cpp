@@ -12,6 +12,7 @@
 #include "render/GlTestSupport.h"
 #include "swf/Corpus.h"
 #include "swf/base/log.h"
+#include "swf/action/action.h"
 #include "swfplay/swfplay.h"
 
 namespace {
@@ -22,6 +23,10 @@ TEST(CorpusGl, EveryMoviePlaysThirtyRenderedFramesAtItsStageSize) {
   REQUIRE_GL();
   if (!corpus::present()) PH_SKIP_OR_FAIL("no corpus at " << corpus::directory());
   swf::register_log_callback(nullptr);
+  // The movies run their scripts; the one that loops for ever must not
+  // hold every frame for the game's full budget.
+  const double saved_limit = swf::get_action_time_limit();
+  swf::set_action_time_limit(0.5);
   int movies = 0;
   for (const fs::path& path : corpus::movies()) {
     const std::vector<unsigned char> bytes = corpus::readFile(path);
@@ -37,6 +42,7 @@ TEST(CorpusGl, EveryMoviePlaysThirtyRenderedFramesAtItsStageSize) {
     ++movies;
   }
   swfplay::use_logical_size(1024, 768);
+  swf::set_action_time_limit(saved_limit);
   EXPECT_GT(movies, 0);
 }
 

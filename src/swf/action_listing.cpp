@@ -1,7 +1,10 @@
 // One-line descriptions of actions for action tracing.
 #include <cstdio>
 
-#include "swf/action/action.h"
+#include "swf/action_listing.h"
+
+#include "swf/action_buffer.h"
+#include "swf/base/log.h"
 
 namespace swf {
 
@@ -61,6 +64,23 @@ base_string describe_action(const unsigned char* code, int size, int pos) {
                   name ? name : "(unknown)", length);
   }
   return base_string(line);
+}
+
+void log_action_listing(const action_buffer* buf) {
+  if (!buf) return;
+  const unsigned char* code = buf->data();
+  int size = buf->size();
+  for (int pos = 0; pos < size;) {
+    log_msg("%s\n", describe_action(code, size, pos).c_str());
+    uint8_t op = code[pos];
+    if (op == 0) break;
+    if (op < 0x80) {
+      pos += 1;
+    } else {
+      if (pos + 3 > size) break;
+      pos += 3 + (code[pos + 1] | (code[pos + 2] << 8));
+    }
+  }
 }
 
 }  // namespace swf
