@@ -83,6 +83,9 @@ Root::Root() : Kest::Singleton<Root>(this) {
     input::AppHooks hooks;
     hooks.requestQuit = [] { Root::instance()->setFlag(QUIT, true); };
     hooks.setInactive = [](bool inactive) { Root::instance()->setFlag(PAUSED, inactive); };
+    hooks.frameCount = [] { return Root::instance()->frameCount(); };
+    hooks.frameTime = [] { return Root::instance()->dt(); };
+    hooks.isPaused = [] { return Root::instance()->isPaused(); };
     input::setAppHooks(hooks);
 }
 
