@@ -14,6 +14,7 @@
 #include "main/RootCVars.h"
 #include "particles/Tables.h"
 #include "particles/fxManager.h"
+#include "platform/Desktop.h"
 #include "platform/Host.h"
 #include "render/Display.h"
 #include "render/Quad.h"
@@ -109,6 +110,8 @@ bool Root::init() {
     render::setTrueTypeRegistry(m_trueTypeRegistry);
     swf::register_drawtext_callback(drawSwfText);
     m_scriptHostStarted = script::init();
+    // A re-created window gets the pointer's visibility and confinement back.
+    render::displayHooks().reapplyCursor = platform::reapplyPointer;
     if (!render::initDisplay())
         return false;
     m_displayStarted = true;
