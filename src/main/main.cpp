@@ -4,6 +4,7 @@
 //   --frames N    quit after N frames
 //   --screenshot FILE.png   with --frames: save the last frame as a PNG
 //   --cvars       list every console variable with its default and exit
+//   --help, --version   print the usage or the version and exit
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,7 +23,27 @@ struct Options {
     unsigned long frames = 0;
     const char* screenshot = nullptr;
     bool listCVars = false;
+    bool help = false;
+    bool version = false;
 };
+
+const char kUsage[] =
+    "usage: playhead [--game DIR] [--frames N [--screenshot FILE.png]] [--cvars]\n"
+    "       playhead --help | --version\n";
+
+const char kHelp[] =
+    "Runs the game in the current directory (its files, data.pak, config.cfg,\n"
+    "strings.st and _init.lua).\n"
+    "\n"
+    "  --game DIR             change to DIR before start-up\n"
+    "  --frames N             quit after N frames\n"
+    "  --screenshot FILE.png  with --frames: save the last frame as a PNG\n"
+    "  --cvars                list every console variable with its type and default\n"
+    "  --help                 show this text\n"
+    "  --version              show the engine's version\n"
+    "\n"
+    "Headless: SDL_VIDEODRIVER=offscreen draws without a display;\n"
+    "ALSOFT_DRIVERS=null plays sound into nothing.\n";
 
 void printCVars() {
     static const char* const kTypeNames[] = {"string", "bool", "int", "float", "float3", "float4"};
@@ -47,6 +68,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.screenshot = argv[++i];
         } else if (strcmp(argv[i], "--cvars") == 0) {
             options.listCVars = true;
+        } else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            options.help = true;
+        } else if (strcmp(argv[i], "--version") == 0) {
+            options.version = true;
         } else {
             return false;
         }
@@ -70,8 +95,16 @@ std::string absolutePath(const char* path) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options) || (options.screenshot && !options.frames)) {
-        fprintf(stderr, "usage: playhead [--game DIR] [--frames N [--screenshot FILE.png]] [--cvars]\n");
+        fputs(kUsage, stderr);
         return 2;
+    }
+    if (options.help) {
+        printf("%s\n%s", kUsage, kHelp);
+        return 0;
+    }
+    if (options.version) {
+        printf("playhead %s\n", PH_VERSION);
+        return 0;
     }
     if (options.listCVars) {
         printCVars();
