@@ -97,6 +97,9 @@ end
 -- The TrueType face the text sprites of elements use.
 register_font("dejavu")
 
+-- The demo's own mouse cursor, with captions over the door and the mailbox.
+compileScriptFile("cursor.lua")
+
 function update_frame(dt)
     -- Nothing reaches the listeners (nor closes the window) unless the
     -- game polls its input, once per frame.
