@@ -1,0 +1,195 @@
+// The mouse cursor in the real engine on a virtual X server: xdotool moves
+// the pointer, and the game saves the screen at chosen moments (a hot key
+// asks for it). The software cursor's pointer clip, the item it carries and
+// its caption background are found at the pixels where the pointer stands;
+// switching to the hardware cursor takes the pointer graphic away. Without
+// xvfb-run, xdotool or a GL window the test skips itself, and fails under
+// continuous integration.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../render/ImageFixtures.h"
+#include "MissingPart.h"
+#include "XServerGame.h"
+#include "swfbuild/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The pointer clip: a magenta 20 x 20 square on "default", nothing on
+// "blank"; the caption (cursor_text over the blue text_bg) to its right.
+const char* kCursorMovie = R"(
+movie version 8 size 1024 768 rate 24
+shape 1 rect 0 0 20 20 fill ff00ff
+shape 2 rect 0 0 100 30 fill 0000ff
+text 3 0 0 300 30 text "" color ffffff fontclass dejavu size 20 readonly
+sprite 10
+  label default
+  place 2 depth 1 at 30 0 name text_bg
+  place 3 depth 2 at 30 0 name cursor_text
+  place 1 depth 5
+  show
+  label blank
+  remove depth 5
+  show
+end
+place 10 depth 1 name default_cursor
+show
+)";
+
+// The scene: a green 40 x 40 clip "item" that the cursor picks up.
+const char* kSceneMovie = R"(
+movie version 8 size 1024 768 rate 24
+shape 1 rect 0 0 40 40 fill 00ff00
+sprite 10
+  place 1 depth 1
+  show
+  show
+end
+place 10 depth 1 at 700 600 name item
+show
+)";
+
+const char* kGame = R"lua(
+set_window_title("playhead cursor test")
+local out = io.open("events.txt", "w")
+function log(text) out:write(text, "\n") out:flush() end
+register_font("dejavu")
+scene = new_layer("scene")
+layer_mgr():addLayer(scene, 1)
+scene:init()
+scene:setActive(true)
+cursor = _create_mouse_cursor()
+layer_mgr():addLayer(cursor, 100)
+cursor:addHardwareCursor("good", "good.dds", 2, 2)
+cursor:addHardwareCursor("damaged", "damaged.dds", 0, 0)
+cursor:addHardwareCursor("missing", "missing.dds", 0, 0)
+cursor:setHardware(false)
+cursor:setCursorItemDelta(0, 40)
+cursor:setConnCharacter(scene:getElement("item"):getCharacter())
+log("carrying " .. cursor:getConnectedName())
+cursor:setCursorText("Hi", true)
+pending = nil
+function ask(name) pending = name end
+keys = _create_hotkey_listener()
+keys:addHotkey(SDLK_F1, 0, "ask('first')")
+keys:addHotkey(SDLK_F2, 0, "ask('second')")
+keys:addHotkey(SDLK_F3, 0, "cursor:setHardware(true) log('hardware frame ' .. tostring(cursor:setCursorFrame('good')))")
+keys:addHotkey(SDLK_F4, 0, "ask('hardware')")
+function update_frame(dt)
+    input_update()
+    layer_mgr():update(dt)
+    if pending then
+        make_screenshot()
+        os.rename("screen.dds", pending .. ".dds")
+        local p = cursor:getPos()
+        log(string.format("%s at %d,%d", pending, p.x, p.y))
+        pending = nil
+    end
+    if not running then io.open("running.txt", "w"):close() running = true end
+end
+function on_shutdown() log("shutdown") out:close() end
+)lua";
+
+const char* kSteps = R"sh(
+wait_for() { i=0; while ! grep -q "$1" events.txt && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done; }
+xdotool mousemove --window "$wid" 300 200; sleep 0.4
+xdotool key F1; wait_for "first at"
+xdotool mousemove --window "$wid" 600 400; sleep 0.4
+xdotool key F2; wait_for "second at"
+xdotool key F3; sleep 0.3
+xdotool key F4; wait_for "hardware at"
+kill -TERM $pid
+wait $pid
+echo "exit $?" > driver.out
+)sh";
+
+// The lower-left 1024 x 768 pixels the engine saved, bottom row first; each
+// pixel a word R G B A from the top byte down.
+struct Screen {
+    std::vector<uint8_t> bytes;
+    bool ok() const { return bytes.size() == 128 + 1024 * 768 * 4; }
+    // Red, green, blue of the pixel at (x, y), y counted from the top.
+    std::string at(int x, int y) const {
+        const uint8_t* p = bytes.data() + 128 + (size_t(767 - y) * 1024 + size_t(x)) * 4;
+        auto level = [](uint8_t v) { return v > 200 ? '1' : v < 50 ? '0' : '?'; };
+        return {level(p[3]), level(p[2]), level(p[1])};
+    }
+};
+
+Screen readScreen(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
+}
+
+void writeMovie(const fs::path& path, const char* description) {
+    swfbuild::Movie movie;
+    std::string error;
+    ASSERT_TRUE(swfbuild::buildFromText(description, movie, error)) << error;
+    const swfbuild::Bytes bytes = movie.bytes();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(CursorX, SoftwareCursorFollowsThePointerWithItsItemAndCaption) {
+    if (!xserver::toolsPresent())
+        PH_SKIP_OR_FAIL("xvfb-run, xauth or xdotool is not installed");
+    const fs::path game = fs::temp_directory_path() / ("ph_cursor_x_" + std::to_string(getpid()));
+    fs::remove_all(game);
+    fs::create_directories(game);
+    std::ofstream(game / "_init.lua") << kGame;
+    writeMovie(game / "cursor.swf", kCursorMovie);
+    writeMovie(game / "scene.swf", kSceneMovie);
+    fs::copy_file(fs::path(PH_FONTS_DIR) / "dejavu.ttf", game / "dejavu.ttf");
+    const std::vector<uint8_t> good = fixtures::solidDds(fixtures::DdsKind::Bgra32, 32, 32, {255, 0, 0, 255});
+    std::ofstream(game / "good.dds", std::ios::binary).write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
+    std::ofstream(game / "damaged.dds", std::ios::binary) << "DDS |not really an image";
+    const fs::path shots = fs::temp_directory_path() / ("ph_cursor_shots_" + std::to_string(getpid()));
+    fs::remove_all(shots);
+    // The driver keeps the screens before the game folder goes.
+    std::string steps = std::string(kSteps) + "mkdir -p '" + shots.string() + "' && cp *.dds '" + shots.string() + "'\n";
+    const xserver::Run r = xserver::run(game, PH_ENGINE, "playhead cursor test", steps.c_str());
+    if (!r.ran())
+        PH_SKIP_OR_FAIL("no X server or no GL window: " << r.status << " " << r.diagnostics);
+
+    EXPECT_EQ(r.driver, "exit 0\n") << r.diagnostics;
+    EXPECT_EQ(r.events,
+              "carrying item\n"
+              "first at 300,200\n"
+              "second at 600,400\n"
+              "hardware frame true\n"
+              "hardware at 600,400\n"
+              "shutdown\n")
+        << r.diagnostics;
+
+    const Screen first = readScreen(shots / "first.dds");
+    const Screen second = readScreen(shots / "second.dds");
+    const Screen hardware = readScreen(shots / "hardware.dds");
+    ASSERT_TRUE(first.ok() && second.ok() && hardware.ok());
+    // The pointer square, the item 40 pixels below it, the caption
+    // background beside it; the item's old place is empty.
+    EXPECT_EQ(first.at(305, 205), "101");
+    EXPECT_EQ(first.at(310, 250), "010");
+    EXPECT_EQ(first.at(321, 228), "001");
+    EXPECT_EQ(first.at(715, 615), "000");
+    // All of it moved with the pointer.
+    EXPECT_EQ(second.at(305, 205), "000");
+    EXPECT_EQ(second.at(310, 250), "000");
+    EXPECT_EQ(second.at(605, 405), "101");
+    EXPECT_EQ(second.at(610, 450), "010");
+    EXPECT_EQ(second.at(621, 428), "001");
+    // The system draws the pointer now: the square is gone, the item stays.
+    EXPECT_EQ(hardware.at(605, 405), "000");
+    EXPECT_EQ(hardware.at(610, 450), "010");
+    fs::remove_all(shots);
+}
+
+}  // namespace
