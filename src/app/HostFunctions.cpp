@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/HostFileFunctions.h"
+#include "core/Text.h"
 #include "platform/Desktop.h"
 #include "script/Binding.h"
 #include "vfs/HostFiles.h"
@@ -102,8 +103,12 @@ int openLink(lua_State*) {
     return 0;
 }
 
+// Scripts may hand over UTF-8 or text in the 8-bit code page; the clipboard
+// takes UTF-8.
 int copyToClipboard(lua_State*) {
-    platform::setClipboardText(argText(1));
+    const std::string text = argText(1);
+    const bool utf8 = wideToUtf8(utf8ToWide(text)) == text;
+    platform::setClipboardText(utf8 ? text.c_str() : wideToUtf8(ansiToWide(text)).c_str());
     return 0;
 }
 

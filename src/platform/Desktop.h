@@ -29,8 +29,7 @@ bool userFolder(UserFolder folder, std::string& path);
 bool openWithDesktop(const std::string& target);
 
 // --- clipboard ----------------------------------------------------------------
-// Replaces the clipboard's text. Text that is not valid UTF-8 is taken as
-// the host's 8-bit code page.
+// Replaces the clipboard's text (UTF-8).
 bool setClipboardText(const char* text);
 std::string clipboardText();
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/Desktop.h"
-#include "platform/Host.h"
 
 namespace platform {
 
@@ -51,44 +50,10 @@ void applyConfinement() {
     SDL_SetWindowMouseRect(window, &rect);
 }
 
-bool isUtf8(const unsigned char* p) {
-    while (*p) {
-        int extra = *p < 0x80 ? 0 : (*p >> 5) == 6 ? 1 : (*p >> 4) == 14 ? 2 : (*p >> 3) == 30 ? 3 : -1;
-        if (extra < 0)
-            return false;
-        ++p;
-        for (; extra > 0; --extra, ++p)
-            if ((*p & 0xC0) != 0x80)
-                return false;
-    }
-    return true;
-}
-
-void appendUtf8(std::string& out, char16_t unit) {
-    if (unit < 0x80) {
-        out += char(unit);
-    } else if (unit < 0x800) {
-        out += char(0xC0 | (unit >> 6));
-        out += char(0x80 | (unit & 0x3F));
-    } else {
-        out += char(0xE0 | (unit >> 12));
-        out += char(0x80 | ((unit >> 6) & 0x3F));
-        out += char(0x80 | (unit & 0x3F));
-    }
-}
-
 }  // namespace
 
 bool setClipboardText(const char* text) {
-    if (!videoRunning())
-        return false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text ? text : "");
-    if (isUtf8(bytes))
-        return SDL_SetClipboardText(reinterpret_cast<const char*>(bytes)) == 0;
-    std::string converted;
-    for (const unsigned char* p = bytes; *p; ++p)
-        appendUtf8(converted, ansiToUnicode(*p));
-    return SDL_SetClipboardText(converted.c_str()) == 0;
+    return videoRunning() && SDL_SetClipboardText(text ? text : "") == 0;
 }
 
 std::string clipboardText() {

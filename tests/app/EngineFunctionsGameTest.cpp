@@ -15,6 +15,7 @@
 #include <string>
 
 #include "../audio/OggTone.h"
+#include "GameFiles.h"
 #include "MissingPart.h"
 #include "swfbuild/Text.h"
 
@@ -141,31 +142,12 @@ place 10 depth 2 at 0 0 name anchor
 show
 )";
 
-std::string utf16le(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 void writeMovie(const fs::path& path, const char* description) {
     swfbuild::Movie movie;
     std::string error;
     ASSERT_TRUE(swfbuild::buildFromText(description, movie, error)) << error;
     const swfbuild::Bytes bytes = movie.bytes();
-    writeBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    gamefiles::write(path, std::string(bytes.begin(), bytes.end()));
 }
 
 // Runs the engine in game with HOME inside it; returns its exit status.
@@ -192,14 +174,14 @@ TEST_F(EngineGame, EveryFunctionGivesItsResult) {
     std::ofstream(game / "_init.lua") << gameScript();
     writeMovie(game / "scene.swf", kScene);
     const auto tone = oggtone::encode(oggtone::tone(440, 2.0, 0.3f));
-    writeBytes(game / "tone.ogg", std::string(tone.begin(), tone.end()));
-    writeBytes(game / "strings.st", utf16le("header\nids_copy\nCopied tone\n"));
-    writeBytes(game / "vfscfg" / "vfs.cfg", "vfsConfig \"hd\"\n");
+    gamefiles::write(game / "tone.ogg", std::string(tone.begin(), tone.end()));
+    gamefiles::write(game / "strings.st", gamefiles::utf16le("header\nids_copy\nCopied tone\n"));
+    gamefiles::write(game / "vfscfg" / "vfs.cfg", "vfsConfig \"hd\"\n");
     fs::copy_file(fs::path(PH_FONTS_DIR) / "dejavu.ttf", game / "dejavu.ttf");
     runEngine(game, 20);
-    const std::string results = readFile(game / "results.txt");
+    const std::string results = gamefiles::read(game / "results.txt");
     if (results.empty())
-        PH_SKIP_OR_FAIL("the engine did not run the game (no GL context?): " << readFile(game / "engine.out"));
+        PH_SKIP_OR_FAIL("the engine did not run the game (no GL context?): " << gamefiles::read(game / "engine.out"));
     size_t start = 0;
     const std::string home = (game / "home").string();
     for (const Row& row : kRows) {
@@ -212,7 +194,7 @@ TEST_F(EngineGame, EveryFunctionGivesItsResult) {
         start = end + 1;
     }
     // shutdown() ended the loop long before the frame limit.
-    EXPECT_EQ(readFile(game / "saves" / "check"), "Copied tone.ogg " + std::to_string(readFile(game / "tone.ogg").size()) + "\n");
+    EXPECT_EQ(gamefiles::read(game / "saves" / "check"), "Copied tone.ogg " + std::to_string(gamefiles::read(game / "tone.ogg").size()) + "\n");
 }
 
 // A cursor whose movie is missing or damaged has no features, and the game
@@ -221,7 +203,7 @@ TEST_F(EngineGame, CursorWithoutAUsableMovieLeavesTheGameRunning) {
     for (const char* movie : {"", "FWS\x08 damaged movie"}) {
         fs::remove(game / "cursor.swf");
         if (*movie)
-            writeBytes(game / "cursor.swf", movie);
+            gamefiles::write(game / "cursor.swf", movie);
         std::ofstream(game / "_init.lua") << R"lua(
 cursor = _create_mouse_cursor()
 layer_mgr():addLayer(cursor, 10)
@@ -244,10 +226,10 @@ function on_shutdown()
 end
 )lua";
         EXPECT_EQ(runEngine(game, 5), 0) << movie;
-        const std::string results = readFile(game / "results.txt");
+        const std::string results = gamefiles::read(game / "results.txt");
         if (results.empty())
-            PH_SKIP_OR_FAIL("the engine did not run the game (no GL context?): " << readFile(game / "engine.out"));
-        EXPECT_EQ(results, "false 10 |5\n") << movie << readFile(game / "engine.out");
+            PH_SKIP_OR_FAIL("the engine did not run the game (no GL context?): " << gamefiles::read(game / "engine.out"));
+        EXPECT_EQ(results, "false 10 |5\n") << movie << gamefiles::read(game / "engine.out");
     }
 }
 

@@ -14,7 +14,11 @@
 #include <string>
 #include <thread>
 
+#include <SDL.h>
+
 #include "../script/LuaEval.h"
+#include "GameFiles.h"
+#include "platform/Desktop.h"
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
 #include "vfs/VFS.h"
@@ -22,26 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A string table file: the byte-order mark, then ASCII text as UTF-16 LE.
-std::string utf16le(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // A temporary folder and a running script host; the folder's "content"
 // subfolder is mounted as the game's files.
@@ -63,8 +47,8 @@ protected:
     static std::string quoted(const fs::path& path) { return "[[" + path.string() + "]]"; }
 
     void mountContent(const std::string& stringTable = "") {
-        writeFile(root / "content" / "intro.ogv", "VIDEO-BYTES");
-        writeFile(root / "content" / "readme", "plain");
+        gamefiles::write(root / "content" / "intro.ogv", "VIDEO-BYTES");
+        gamefiles::write(root / "content" / "readme", "plain");
         VFS::registerArchiveTypes();
         ASSERT_TRUE(VFS::mount("filesystem", (root / "content").c_str()));
         if (!stringTable.empty())
@@ -76,17 +60,17 @@ protected:
 
 TEST_F(HostFunctions, CheckFileRoundTrip) {
     const fs::path saves = root / "saves";
-    writeFile(saves / "slot1.sav", "12345");
-    writeFile(saves / "profile", "ab");
+    gamefiles::write(saves / "slot1.sav", "12345");
+    gamefiles::write(saves / "profile", "ab");
     fs::create_directories(saves / "screens");   // directories are not recorded
     luatest::run("save_check_info(" + quoted(saves) + ")");
-    EXPECT_EQ(readFile(saves / "check"), "profile 2\nslot1.sav 5\n");
+    EXPECT_EQ(gamefiles::read(saves / "check"), "profile 2\nslot1.sav 5\n");
     EXPECT_EQ(luatest::text("check_path(" + quoted(saves) + ")"), "true");
 
-    writeFile(saves / "new_file", "xyz");   // files the check does not name do not matter
+    gamefiles::write(saves / "new_file", "xyz");   // files the check does not name do not matter
     EXPECT_EQ(luatest::text("check_path(" + quoted(saves) + ")"), "true");
 
-    writeFile(saves / "slot1.sav", "1234");
+    gamefiles::write(saves / "slot1.sav", "1234");
     EXPECT_EQ(luatest::text("check_path(" + quoted(saves) + ")"), "false");
     luatest::run("save_check_info(" + quoted(saves) + ")");
     EXPECT_EQ(luatest::text("check_path(" + quoted(saves) + ")"), "true");
@@ -119,10 +103,10 @@ TEST_F(HostFunctions, CheckFileFailures) {
     for (const Case& c : cases) {
         const fs::path dir = root / "dir";
         fs::remove_all(dir);
-        writeFile(dir / "data", "four");
-        writeFile(dir / "my data", "ab");
+        gamefiles::write(dir / "data", "four");
+        gamefiles::write(dir / "my data", "ab");
         if (c.check)
-            writeFile(dir / "check", c.check);
+            gamefiles::write(dir / "check", c.check);
         EXPECT_EQ(luatest::text("check_path(" + quoted(dir) + ")"), c.expected ? "true" : "false") << c.name;
     }
     EXPECT_EQ(luatest::text("check_path(" + quoted(root / "no such dir") + ")"), "false");
@@ -130,22 +114,22 @@ TEST_F(HostFunctions, CheckFileFailures) {
 }
 
 TEST_F(HostFunctions, CopyFileCases) {
-    mountContent(utf16le("header\nids_intro\nIntro film\n"));
+    mountContent(gamefiles::utf16le("header\nids_intro\nIntro film\n"));
     const fs::path out = root / "out";
     // A key the table knows names the copy, with the file's extension.
     luatest::run("copy_file('intro.ogv', " + quoted(out / "a" / "b") + ", 'ids_intro')");
-    EXPECT_EQ(readFile(out / "a" / "b" / "Intro film.ogv"), "VIDEO-BYTES");
+    EXPECT_EQ(gamefiles::read(out / "a" / "b" / "Intro film.ogv"), "VIDEO-BYTES");
     // A key without an entry is used as it is; a file without extension adds none.
     luatest::run("copy_file('readme', " + quoted(out) + ", 'ids_unknown')");
-    EXPECT_EQ(readFile(out / "ids_unknown"), "plain");
+    EXPECT_EQ(gamefiles::read(out / "ids_unknown"), "plain");
     // Without a key the copy keeps the file's name.
     luatest::run("copy_file('intro.ogv', " + quoted(out) + ")");
-    EXPECT_EQ(readFile(out / "intro.ogv"), "VIDEO-BYTES");
+    EXPECT_EQ(gamefiles::read(out / "intro.ogv"), "VIDEO-BYTES");
 
     // An existing target is replaced, and no temporary file stays behind.
-    writeFile(out / "readme", "an older and longer text");
+    gamefiles::write(out / "readme", "an older and longer text");
     luatest::run("copy_file('readme', " + quoted(out) + ")");
-    EXPECT_EQ(readFile(out / "readme"), "plain");
+    EXPECT_EQ(gamefiles::read(out / "readme"), "plain");
     EXPECT_FALSE(fs::exists(out / "readme.part"));
 
     // A missing source writes nothing, not even the folder.
@@ -155,12 +139,12 @@ TEST_F(HostFunctions, CopyFileCases) {
     // Targets that cannot be written: a folder in the target's place, and a
     // folder path that runs through a file. Nothing breaks, nothing is lost.
     fs::create_directories(out / "blocked" / "readme");
-    writeFile(out / "blocked" / "readme" / "inside", "kept");
+    gamefiles::write(out / "blocked" / "readme" / "inside", "kept");
     luatest::run("copy_file('readme', " + quoted(out / "blocked") + ")");
-    EXPECT_EQ(readFile(out / "blocked" / "readme" / "inside"), "kept");
+    EXPECT_EQ(gamefiles::read(out / "blocked" / "readme" / "inside"), "kept");
     EXPECT_FALSE(fs::exists(out / "blocked" / "readme.part"));
     luatest::run("copy_file('readme', " + quoted(out / "readme" / "sub") + ")");
-    EXPECT_EQ(readFile(out / "readme"), "plain");
+    EXPECT_EQ(gamefiles::read(out / "readme"), "plain");
 }
 
 TEST_F(HostFunctions, DirectoriesAndExistence) {
@@ -170,7 +154,7 @@ TEST_F(HostFunctions, DirectoriesAndExistence) {
     EXPECT_TRUE(fs::is_directory(made / "x" / "y"));
     luatest::run("mkdir__(" + quoted(made / "single") + ")");
     EXPECT_TRUE(fs::is_directory(made / "single"));
-    writeFile(made / "x" / "file", "1");
+    gamefiles::write(made / "x" / "file", "1");
     // "." and ".." count, as the host lists them.
     EXPECT_EQ(luatest::text("getFilesCount(" + quoted(made / "x") + ")"), "4");
     EXPECT_EQ(luatest::text("getFilesCount(" + quoted(root / "nothing") + ")"), "0");
@@ -244,14 +228,14 @@ TEST_F(HostFunctions, SpecialFoldersFollowTheXdgUserDirectories) {
     ScopedEnv homeVar("HOME", home.string());
     ScopedEnv dataVar("XDG_DATA_HOME", (root / "data").string());
     ScopedEnv configVar("XDG_CONFIG_HOME", (root / "config").string());
-    writeFile(root / "config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    gamefiles::write(root / "config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
     EXPECT_EQ(luatest::text("get_special_folder(DATA_PATH_APP)"), (root / "data").string());
     EXPECT_EQ(luatest::text("get_special_folder(DATA_PATH_DOC)"), (home / "Papers").string());
     // An id the host does not know answers what the last call answered.
     EXPECT_EQ(luatest::text("get_special_folder(7)"), (home / "Papers").string());
     // Without the variables: the XDG defaults below the home folder.
     unsetenv("XDG_DATA_HOME");
-    writeFile(root / "config" / "user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Music\"\n");
+    gamefiles::write(root / "config" / "user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Music\"\n");
     EXPECT_EQ(luatest::text("get_special_folder(26)"), (home / ".local/share").string());
     EXPECT_EQ(luatest::text("get_special_folder(5)"), home.string());
     EXPECT_EQ(luatest::text("DATA_PATH_APP .. ',' .. DATA_PATH_DOC"), "26,5");
@@ -268,7 +252,7 @@ TEST_F(HostFunctions, EnvironmentAnswersAsTheGameExpects) {
 TEST_F(HostFunctions, OpenLinkStartsOnlyTheOpenerWithTheTargetAsOneArgument) {
     const fs::path bin = root / "bin";
     const fs::path seen = root / "seen.txt";
-    writeFile(bin / "xdg-open",
+    gamefiles::write(bin / "xdg-open",
               "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + seen.string() + ".tmp'\nmv '" + seen.string() +
                   ".tmp' '" + seen.string() + "'\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
@@ -279,13 +263,26 @@ TEST_F(HostFunctions, OpenLinkStartsOnlyTheOpenerWithTheTargetAsOneArgument) {
     luatest::run("open_link([[" + target + "]])");
     for (int i = 0; i < 500 && !fs::exists(seen); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(readFile(seen), "1\n" + target + "\n");
+    EXPECT_EQ(gamefiles::read(seen), "1\n" + target + "\n");
     EXPECT_FALSE(fs::exists(marker));
     // Nothing to open, nothing started.
     fs::remove(seen);
     luatest::run("open_link('') open_link()");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(seen));
+}
+
+// The offscreen video driver keeps a clipboard of its own.
+TEST_F(HostFunctions, ClipboardTakesUtf8AndTheEightBitCodePage) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    luatest::run("copy_to_clipboard('first')");
+    EXPECT_EQ(platform::clipboardText(), "first");
+    luatest::run("copy_to_clipboard('caf\\195\\169')");   // over text already there
+    EXPECT_EQ(platform::clipboardText(), "caf\xC3\xA9");
+    luatest::run("copy_to_clipboard('caf\\233')");          // Windows-1252 e acute
+    EXPECT_EQ(platform::clipboardText(), "caf\xC3\xA9");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
