@@ -85,6 +85,8 @@ keys:addHotkey(SDLK_F1, 0, "ask('first')")
 keys:addHotkey(SDLK_F2, 0, "ask('second')")
 keys:addHotkey(SDLK_F3, 0, "cursor:setHardware(true) log('hardware frame ' .. tostring(cursor:setCursorFrame('good')))")
 keys:addHotkey(SDLK_F4, 0, "ask('hardware')")
+keys:addHotkey(SDLK_F5, 0, "cursor:setHardware(false) toggle_fullscreen(true) log('fullscreen ' .. tostring(is_fullscreen()))")
+keys:addHotkey(SDLK_F6, 0, "ask('full')")
 function update_frame(dt)
     input_update()
     layer_mgr():update(dt)
@@ -108,6 +110,9 @@ xdotool mousemove --window "$wid" 600 400; sleep 0.4
 xdotool key F2; wait_for "second at"
 xdotool key F3; sleep 0.3
 xdotool key F4; wait_for "hardware at"
+xdotool key F5; wait_for "fullscreen"; sleep 0.5
+xdotool mousemove 640 512; sleep 0.4
+xdotool key F6; wait_for "full at"
 kill -TERM $pid
 wait $pid
 echo "exit $?" > driver.out
@@ -118,9 +123,11 @@ echo "exit $?" > driver.out
 struct Screen {
     std::vector<uint8_t> bytes;
     bool ok() const { return bytes.size() == 128 + 1024 * 768 * 4; }
-    // Red, green, blue of the pixel at (x, y), y counted from the top.
-    std::string at(int x, int y) const {
-        const uint8_t* p = bytes.data() + 128 + (size_t(767 - y) * 1024 + size_t(x)) * 4;
+    // Red, green, blue of the pixel at (x, y), y counted from the top of a
+    // 768-pixel-high window.
+    std::string at(int x, int y) const { return fromBottom(x, 767 - y); }
+    std::string fromBottom(int x, int row) const {
+        const uint8_t* p = bytes.data() + 128 + (size_t(row) * 1024 + size_t(x)) * 4;
         auto level = [](uint8_t v) { return v > 200 ? '1' : v < 50 ? '0' : '?'; };
         return {level(p[3]), level(p[2]), level(p[1])};
     }
@@ -146,6 +153,7 @@ TEST(CursorX, SoftwareCursorFollowsThePointerWithItsItemAndCaption) {
     fs::remove_all(game);
     fs::create_directories(game);
     std::ofstream(game / "_init.lua") << kGame;
+    std::ofstream(game / "config.cfg") << "d_fullScreenDesktop true\n";
     writeMovie(game / "cursor.swf", kCursorMovie);
     writeMovie(game / "scene.swf", kSceneMovie);
     fs::copy_file(fs::path(PH_FONTS_DIR) / "dejavu.ttf", game / "dejavu.ttf");
@@ -167,6 +175,8 @@ TEST(CursorX, SoftwareCursorFollowsThePointerWithItsItemAndCaption) {
               "second at 600,400\n"
               "hardware frame true\n"
               "hardware at 600,400\n"
+              "fullscreen true\n"
+              "full at 512,384\n"
               "shutdown\n")
         << r.diagnostics;
 
@@ -189,6 +199,17 @@ TEST(CursorX, SoftwareCursorFollowsThePointerWithItsItemAndCaption) {
     // The system draws the pointer now: the square is gone, the item stays.
     EXPECT_EQ(hardware.at(605, 405), "000");
     EXPECT_EQ(hardware.at(610, 450), "010");
+
+    // Full screen on the 1280 x 1024 desktop: the 1024 x 768 picture is
+    // scaled by 1.25 between 32-pixel bars at the top and bottom. The pointer
+    // in the desktop's middle is the middle of the design screen, and the
+    // software pointer is drawn there: design (517, 389) is desktop
+    // (646, 32 + 486), row 1023 - 518 from the bottom.
+    const Screen full = readScreen(shots / "full.dds");
+    ASSERT_TRUE(full.ok());
+    EXPECT_EQ(full.fromBottom(646, 505), "101");
+    EXPECT_EQ(full.fromBottom(652, 456), "010");   // the item, 40 design pixels lower
+    EXPECT_EQ(full.fromBottom(646, 10), "000");    // the bottom bar
     fs::remove_all(shots);
 }
 
