@@ -17,34 +17,13 @@
 #include <vector>
 
 #include "../render/ImageFixtures.h"
+#include "CursorMovie.h"
 #include "MissingPart.h"
 #include "XServerGame.h"
-#include "swfbuild/Text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The pointer clip: a magenta 20 x 20 square on "default", nothing on
-// "blank"; the caption (cursor_text over the blue text_bg) to its right.
-const char* kCursorMovie = R"(
-movie version 8 size 1024 768 rate 24
-shape 1 rect 0 0 20 20 fill ff00ff
-shape 2 rect 0 0 100 30 fill 0000ff
-text 3 0 0 300 30 text "" color ffffff fontclass dejavu size 20 readonly
-sprite 10
-  label default
-  place 2 depth 1 at 30 0 name text_bg
-  place 3 depth 2 at 30 0 name cursor_text
-  place 1 depth 5
-  show
-  label blank
-  remove depth 5
-  show
-end
-place 10 depth 1 name default_cursor
-show
-)";
 
 // The scene: a green 40 x 40 clip "item" that the cursor picks up.
 const char* kSceneMovie = R"(
@@ -139,10 +118,7 @@ Screen readScreen(const fs::path& path) {
 }
 
 void writeMovie(const fs::path& path, const char* description) {
-    swfbuild::Movie movie;
-    std::string error;
-    ASSERT_TRUE(swfbuild::buildFromText(description, movie, error)) << error;
-    const swfbuild::Bytes bytes = movie.bytes();
+    const swfbuild::Bytes bytes = cursortest::movieBytes(description);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
@@ -154,7 +130,7 @@ TEST(CursorX, SoftwareCursorFollowsThePointerWithItsItemAndCaption) {
     fs::create_directories(game);
     std::ofstream(game / "_init.lua") << kGame;
     std::ofstream(game / "config.cfg") << "d_fullScreenDesktop true\n";
-    writeMovie(game / "cursor.swf", kCursorMovie);
+    writeMovie(game / "cursor.swf", cursortest::kCursorMovie);
     writeMovie(game / "scene.swf", kSceneMovie);
     fs::copy_file(fs::path(PH_FONTS_DIR) / "dejavu.ttf", game / "dejavu.ttf");
     const std::vector<uint8_t> good = fixtures::solidDds(fixtures::DdsKind::Bgra32, 32, 32, {255, 0, 0, 255});

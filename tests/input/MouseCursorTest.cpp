@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "../layers/SwfLayerFixture.h"
+#include "CursorMovie.h"
 #include "input/InputHub.h"
 #include "input/MouseCursor.h"
 #include "platform/Desktop.h"
@@ -13,35 +14,8 @@
 #include "swf/display/edit_text_character.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swfbuild/Text.h"
 
 namespace {
-
-// The pointer clip's frames: default, blank, hand, hand_ and penalty; the
-// caption field 30 pixels right of the pointer.
-const char* kCursorMovie = R"(
-movie version 8 size 1024 768
-shape 1 rect 0 0 20 20 fill ff00ff
-shape 2 rect 0 0 100 30 fill 0000ff
-text 3 0 0 200 30 text "" color ffffff readonly
-sprite 10
-  label default
-  place 2 depth 1 at 30 0 name text_bg
-  place 3 depth 2 at 30 0 name cursor_text
-  place 1 depth 5
-  show
-  label blank
-  show
-  label hand
-  show
-  label hand_
-  show
-  label penalty
-  show
-end
-place 10 depth 20 name default_cursor
-show
-)";
 
 // "item" (a clip of two frames) at (700, 600) inside the clip "shelf".
 const char* kSceneMovie = R"(
@@ -60,19 +34,12 @@ place 11 depth 1 name shelf
 show
 )";
 
-swfbuild::Bytes movieBytes(const char* description) {
-    swfbuild::Movie movie;
-    std::string error;
-    EXPECT_TRUE(swfbuild::buildFromText(description, movie, error)) << error;
-    return movie.bytes();
-}
-
 class Cursor : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(script::init());
-        swflayer::movies()["cursor.swf"] = movieBytes(kCursorMovie);
-        swflayer::movies()["scene.swf"] = movieBytes(kSceneMovie);
+        swflayer::movies()["cursor.swf"] = cursortest::movieBytes(cursortest::kCursorMovie);
+        swflayer::movies()["scene.swf"] = cursortest::movieBytes(kSceneMovie);
     }
     void TearDown() override {
         input::lockMouse(false);
