@@ -2,11 +2,10 @@
 // "u<code>" text comparison.
 #include "app/HostFileFunctions.h"
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
+#include "app/CheckFile.h"
 #include "core/MappedFile.h"
 #include "core/Text.h"
 #include "platform/Files.h"
@@ -53,31 +52,13 @@ bool replaceContents(const std::string& target, const char* bytes, size_t size) 
 
 // Every entry of dir that is not a directory, with the low 32 bits of its
 // size, ordered by name byte by byte.
-bool listFiles(const char* dir, std::map<std::string, uint32_t>& files) {
+bool listFiles(const char* dir, FileSizes& files) {
     return platform::listDirectory(dir, [&files](const platform::DirEntry& e) {
         if (!e.isDirectory)
             files[e.name] = uint32_t(e.size);
     });
 }
 
-// "<name> <size>": the name runs to the last space, the size is a decimal
-// number that fits 32 bits.
-bool parseCheckLine(const std::string& line, std::string& name, uint32_t& size) {
-    const size_t space = line.rfind(' ');
-    if (space == std::string::npos || space == 0 || space + 1 == line.size())
-        return false;
-    uint64_t value = 0;
-    for (size_t i = space + 1; i < line.size(); ++i) {
-        if (line[i] < '0' || line[i] > '9')
-            return false;
-        value = value * 10 + uint64_t(line[i] - '0');
-        if (value > 0xFFFFFFFFull)
-            return false;
-    }
-    name = line.substr(0, space);
-    size = uint32_t(value);
-    return true;
-}
 
 }  // namespace
 
@@ -98,27 +79,19 @@ bool copyContentFile(const char* file, const char* dir, const char* nameKey) {
     return copied;
 }
 
-// Names holding a line break cannot be recorded and are left out.
 bool saveCheckInfo(const char* dir) {
     if (!dir)
         return false;
-    std::map<std::string, uint32_t> files;
+    FileSizes files;
     listFiles(dir, files);
-    std::string text;
-    char number[16];
-    for (const auto& [name, size] : files) {
-        if (name == kCheckFileName || name.find_first_of("\r\n") != std::string::npos)
-            continue;
-        snprintf(number, sizeof number, "%u", size);
-        text += name + " " + number + "\n";
-    }
+    const std::string text = checkFileText(files, kCheckFileName);
     return writeWhole(joinPath(dir, kCheckFileName), text.data(), text.size());
 }
 
 bool checkPath(const char* dir) {
     if (!dir)
         return false;
-    std::map<std::string, uint32_t> files;
+    FileSizes files;
     listFiles(dir, files);
     MappedFile check;
     if (!check.open(joinPath(dir, kCheckFileName).c_str(), 0, MappedFile::ReadOnly) || check.size() == 0)
@@ -126,28 +99,8 @@ bool checkPath(const char* dir) {
     const char* bytes = static_cast<const char*>(check.map(0));
     if (!bytes)
         return false;
-    const std::string text(bytes, check.size());
+    const bool same = checkFileMatches(bytes, check.size(), files);
     check.unmap(const_cast<char*>(bytes));
-    bool same = true;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        std::string name;
-        uint32_t size = 0;
-        if (!parseCheckLine(line, name, size))
-            return false;
-        auto it = files.find(name);
-        if ((it == files.end() ? 0u : it->second) != size)
-            same = false;
-    }
     return same;
 }
 
