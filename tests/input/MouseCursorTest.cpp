@@ -9,6 +9,7 @@
 #include "CursorMovie.h"
 #include "input/InputHub.h"
 #include "input/MouseCursor.h"
+#include "layers/RenderLayerScript.h"
 #include "platform/Desktop.h"
 #include "script/ScriptHost.h"
 #include "swf/display/edit_text_character.h"
@@ -197,6 +198,21 @@ TEST_F(Cursor, TheNewestLiveCursorIsTheCurrentOne) {
     }
     EXPECT_EQ(MouseCursor::instance(), nullptr);
     EXPECT_TRUE(platform::pointerShown());
+}
+
+// A script layer that becomes active learns where the cursor stands, so the
+// element under it is the one that hears it.
+TEST_F(Cursor, ActivatedScriptLayersLearnTheCursorPosition) {
+    RenderLayerScript layer("scene");
+    layer.init();
+    MouseCursor cursor;
+    cursor.setPos(123, 45);
+    layer.setActive(true);
+    int x = 0, y = 0, buttons = 1;
+    layer.root()->get_mouse_state(&x, &y, &buttons);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 45);
+    EXPECT_EQ(buttons, 0);
 }
 
 }  // namespace
