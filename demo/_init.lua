@@ -97,6 +97,9 @@ end
 -- The TrueType face the text sprites of elements use.
 register_font("dejavu")
 
+-- The debug console and the profiler (debug.lua).
+compileScriptFile("debug.lua")
+
 -- The demo's own mouse cursor, with captions over the door and the mailbox.
 compileScriptFile("cursor.lua")
 

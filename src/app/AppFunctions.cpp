@@ -3,6 +3,7 @@
 
 #include "main/Root.h"
 #include "main/RootCVars.h"
+#include "profiler/Profiler.h"
 #include "render/Display.h"
 #include "script/Binding.h"
 
@@ -44,6 +45,21 @@ int setWindowTitle(lua_State*) {
     return 0;
 }
 
+int toggleProfilers(lua_State*) {
+    profiler::toggleProfilers();
+    return 0;
+}
+
+int toggleStats(lua_State*) {
+    profiler::toggleStats();
+    return 0;
+}
+
+int switchProfiler(lua_State*) {
+    profiler::switchProfiler(script::argInt(1));
+    return 0;
+}
+
 const script::Functions appFunctions{
     {"toggle_pause", togglePause},
     {"set_frame_delay", setFrameDelay},
@@ -51,6 +67,9 @@ const script::Functions appFunctions{
     {"switch_aspect", switchAspect},
     {"set_keep_aspect", setKeepAspect},
     {"set_window_title", setWindowTitle},
+    {"toggle_profilers", toggleProfilers},
+    {"toggle_stats", toggleStats},
+    {"dbg_switch_profiler", switchProfiler},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "layers/RenderLayer.h"
+#include "profiler/Profiler.h"
 
 LayerManager::LayerManager() : Kest::Singleton<LayerManager>(this) {}
 
@@ -19,18 +20,25 @@ bool LayerManager::contains(const RenderLayer* layer) const {
 // a layer's update may add or remove layers: a layer removed (and maybe
 // deleted) during a pass is not called again in it, and a layer added
 // during a pass first runs in the next one.
+// Each pass is a profiler node of its own.
 void LayerManager::update(float dt) {
+    static profiler::ProfilerNode* updateNode = profiler::addProfilerNode("LayerManager::update");
+    static profiler::ProfilerNode* renderNode = profiler::addProfilerNode("LayerManager::render");
     std::array<RenderLayer*, kCapacity> snapshot;
     uint32_t n = m_count;
     for (uint32_t i = 0; i < n; ++i)
         snapshot[i] = m_entries[i].layer;
-    for (uint32_t i = n; i-- > 0;)
-        if (snapshot[i] && contains(snapshot[i]))
-            snapshot[i]->update(dt);
+    {
+        profiler::ProfileScope scope(updateNode);
+        for (uint32_t i = n; i-- > 0;)
+            if (snapshot[i] && contains(snapshot[i]))
+                snapshot[i]->update(dt);
+    }
 
     n = m_count;
     for (uint32_t i = 0; i < n; ++i)
         snapshot[i] = m_entries[i].layer;
+    profiler::ProfileScope scope(renderNode);
     for (uint32_t i = 0; i < n; ++i)
         if (snapshot[i] && contains(snapshot[i]))
             snapshot[i]->render(dt);

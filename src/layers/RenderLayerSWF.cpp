@@ -6,6 +6,9 @@
 
 #include "input/InputHub.h"
 #include "platform/Host.h"
+#include "profiler/LoadProfile.h"
+#include "profiler/Stats.h"
+#include "render/Quad.h"
 #include "render/DisplayCVars.h"
 #include "render/Texture.h"
 #include "swf/display/player_front.h"
@@ -57,7 +60,14 @@ bool RenderLayerSWF::init() {
     g_loadingTextures = &loaded;
     render::setTextureLoadedHook(collectLoadedTexture);
     const std::string file = name() + ".swf";
-    swf::gc_ptr<swf::root> movie = swf::load_file(g_player, file.c_str());
+    swf::gc_ptr<swf::root> movie;
+    {
+        static float loadMs = 0;
+        static int loads = 0;
+        profiler::LoadProfileScope loadTimer(loadMs, loads);
+        loadTimer.finish("RenderLayerSWF::init", "Loaded swf: " + file);
+        movie = swf::load_file(g_player, file.c_str());
+    }
     render::setTextureLoadedHook(nullptr);
     g_loadingTextures = nullptr;
 
@@ -89,12 +99,20 @@ void RenderLayerSWF::render(float) {
         return;
     const int w = render::logicalWidth(), h = render::logicalHeight();
     swf::render_handler* rh = swf::get_render_handler();
+    const int batchesBefore = render::batchCount();
     if (rh)
         rh->begin_display(swf::rgba(0, 0, 0, 0), 0, 0, w, h, 0, float(w) * 20, 0, float(h) * 20);
     swf::set_root(g_player, m_root.get());
     m_root->set_display_viewport(0, 0, w, h);
     m_root->set_background_alpha(1.0f);
     m_root->display();
+    // The batches this layer's pass issued, one line per layer drawn.
+    static const int statsBlock = profiler::registerStatsBlock("stats");
+    {
+        profiler::StatsBlockScope scope(statsBlock);
+        if (profiler::statsShown())
+            profiler::addStatsLine(name().c_str(), render::batchCount() - batchesBefore);
+    }
     if (rh)
         rh->end_display();
 }

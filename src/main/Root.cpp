@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "config/Config.h"
 #include "core/Log.h"
@@ -16,12 +17,18 @@
 #include "particles/fxManager.h"
 #include "platform/Desktop.h"
 #include "platform/Host.h"
+#include "profiler/LoadProfile.h"
+#include "profiler/Profiler.h"
+#include "profiler/Stats.h"
+#include "profiler/overlay/ProfilerOverlay.h"
 #include "render/Display.h"
+#include "render/GL.h"
 #include "render/Quad.h"
 #include "render/fonts/BitmapFont.h"
 #include "render/fonts/TrueTypeRegistry.h"
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
+#include "swf/action/action.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
 #include "swf/display/edit_text_character.h"
@@ -95,11 +102,19 @@ Root::~Root() { input::setAppHooks(input::AppHooks{}); }
 // Steps a subsystem of its own brings (SWF player, fonts, sound, input,
 // particles, profiler) join this list where their place is.
 bool Root::init() {
+    static float initMs = 0;
+    static int inits = 0;
+    profiler::LoadProfileScope loadTimer(initMs, inits);
+    loadTimer.finish("Root::init", "Inited application");
     m_startTick = platform::tickCountMs();
     platform::declareDpiAware();
     fillTrigTables();
     mountContent();
     StringTable::load("strings.st");
+    // The interpreter first, so that the player gets the script globals.
+    swf::install_action_interpreter();
+    swf::set_extension_module_folder(
+        std::filesystem::absolute("modules").lexically_normal().string().c_str());
     m_player = new swf::player;
     m_player->add_ref();
     readConfiguration();
@@ -179,6 +194,8 @@ bool Root::singleInstanceCheck() {
 
 void Root::run() {
     for (;;) {
+        profiler::resetStatsLines();
+        profiler::profilerBeginFrame();
         if (aspectTogglePending) {
             render::clearAndPresentTwice();
             render::toggleKeepAspect();
@@ -192,9 +209,11 @@ void Root::run() {
         if ((flags & PAUSED) && cvars::d_pauseQuad->value.b)
             render::drawPauseQuad();
         update();
-        render::batchCount() = 0;
+        profiler::recordFrameBatches();
+        profiler::drawProfilerOverlays();
         endFrame();
         platform::sleepMs(frameDelayMs);
+        profiler::profilerEndFrame();
     }
     swf::set_render_handler(nullptr);
     render::shutdownDisplay();
@@ -206,9 +225,30 @@ void Root::endFrame() {
     bool lastFrame = m_frameLimit && ++m_framesRun >= m_frameLimit;
     if (lastFrame && !m_screenshotPath.empty() && !render::saveScreenshotPng(m_screenshotPath.c_str()))
         fprintf(stderr, "playhead: could not write the screenshot '%s'\n", m_screenshotPath.c_str());
-    render::present();
+    static profiler::ProfilerNode* node = profiler::addProfilerNode("present");
+    {
+        profiler::ProfileScope scope(node);
+        render::present();
+    }
+    if (m_statsInterval)
+        reportStats();
     if (lastFrame)
         setFlag(QUIT, true);
+}
+
+void Root::reportStats() {
+    ++m_framesPresented;
+    if (m_framesPresented == 1)
+        printf("stats: first frame presented %u ms after start-up began\n",
+               platform::tickCountMs() - m_startTick);
+    if (m_framesPresented % m_statsInterval == 0) {
+        printf("stats: frame %u resident %llu KiB\n", m_framesPresented,
+               (unsigned long long)(platform::residentMemoryBytes() / 1024));
+        // The driver keeps the first error since the last query.
+        if (GLenum error = glGetError(); error != GL_NO_ERROR)
+            printf("stats: GL error 0x%04x\n", unsigned(error));
+    }
+    fflush(stdout);
 }
 
 bool Root::update() {
@@ -219,6 +259,8 @@ bool Root::update() {
         return false;
     if (cvars::d_Pause->value.b)
         t = 0.0f;
+    static profiler::ProfilerNode* node = profiler::addProfilerNode("update_frame");
+    profiler::ProfileScope scope(node);
     if (m_updateFrame != script::kNoRef)
         script::callNumber(m_updateFrame, double(t * cvars::d_updateSpeed->value.f));
     return true;

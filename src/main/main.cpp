@@ -4,6 +4,8 @@
 //   --frames N    quit after N frames
 //   --screenshot FILE.png   with --frames: save the last frame as a PNG
 //   --cvars       list every console variable with its default and exit
+//   --stats N     print the resident memory every N frames and the time of
+//                 the first presented frame
 //   --help, --version   print the usage or the version and exit
 #include <unistd.h>
 
@@ -21,6 +23,7 @@ namespace {
 struct Options {
     const char* gameDir = nullptr;
     unsigned long frames = 0;
+    unsigned long statsInterval = 0;
     const char* screenshot = nullptr;
     bool listCVars = false;
     bool help = false;
@@ -28,7 +31,7 @@ struct Options {
 };
 
 const char kUsage[] =
-    "usage: playhead [--game DIR] [--frames N [--screenshot FILE.png]] [--cvars]\n"
+    "usage: playhead [--game DIR] [--frames N [--screenshot FILE.png]] [--stats N] [--cvars]\n"
     "       playhead --help | --version\n";
 
 const char kHelp[] =
@@ -38,6 +41,8 @@ const char kHelp[] =
     "  --game DIR             change to DIR before start-up\n"
     "  --frames N             quit after N frames\n"
     "  --screenshot FILE.png  with --frames: save the last frame as a PNG\n"
+    "  --stats N              every N frames print the resident memory; also print\n"
+    "                         when the first frame was presented\n"
     "  --cvars                list every console variable with its type and default\n"
     "  --help                 show this text\n"
     "  --version              show the engine's version\n"
@@ -54,15 +59,22 @@ void printCVars() {
     }
 }
 
+bool parseCount(const char* text, unsigned long& count) {
+    char* end = nullptr;
+    count = strtoul(text, &end, 10);
+    return end && end != text && !*end && text[0] != '-';
+}
+
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         bool hasValue = i + 1 < argc;
         if (strcmp(argv[i], "--game") == 0 && hasValue) {
             options.gameDir = argv[++i];
         } else if (strcmp(argv[i], "--frames") == 0 && hasValue) {
-            char* end = nullptr;
-            options.frames = strtoul(argv[++i], &end, 10);
-            if (!end || *end)
+            if (!parseCount(argv[++i], options.frames))
+                return false;
+        } else if (strcmp(argv[i], "--stats") == 0 && hasValue) {
+            if (!parseCount(argv[++i], options.statsInterval))
                 return false;
         } else if (strcmp(argv[i], "--screenshot") == 0 && hasValue) {
             options.screenshot = argv[++i];
@@ -122,6 +134,7 @@ int main(int argc, char** argv) {
     auto* root = new Root;
     root->setFrameLimit(uint32_t(options.frames));
     root->setScreenshotPath(screenshot);
+    root->setStatsInterval(uint32_t(options.statsInterval));
     if (root->init())
         root->run();
     root->onShutdown();

@@ -2,6 +2,7 @@
 // images through the RGB upload path (resampled when needed).
 #include <cstring>
 
+#include "profiler/LoadProfile.h"
 #include "render/Content.h"
 #include "render/DdsImage.h"
 #include "render/GL.h"
@@ -60,6 +61,10 @@ bool loadDdsMemory(Texture* texture, const char* file, const uint8_t* data, size
 }
 
 bool loadDds(Texture* texture, const char* file) {
+    static float loadMs = 0;
+    static int loads = 0;
+    profiler::LoadProfileScope loadTimer(loadMs, loads);
+    loadTimer.finish("render::Texture::load", std::string("render::Texture::load") + " " + (file ? file : ""));
     if (!texture || cvars::d_noLoadTextures->value.b)
         return false;
     ContentFile content;

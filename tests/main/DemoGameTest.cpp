@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "PngPicture.h"
 
@@ -26,26 +28,46 @@ bool near(const uint8_t* p, const Sample& s) {
     return std::abs(p[0] - s.r) <= 6 && std::abs(p[1] - s.g) <= 6 && std::abs(p[2] - s.b) <= 6;
 }
 
-TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
-    const fs::path demo = fs::path(PH_BINARY_DIR) / "demo";
-    ASSERT_TRUE(fs::exists(demo / "data.pak")) << "the demo game is built with the engine";
-    const fs::path shot = fs::temp_directory_path() / ("ph_demo_" + std::to_string(getpid()) + ".png");
-    const fs::path out = fs::temp_directory_path() / ("ph_demo_" + std::to_string(getpid()) + ".out");
+// Runs the demo game in `game` for `frames` frames; the engine's output and
+// the last frame come back.
+struct DemoRun {
+    bool exitedCleanly = false;
+    std::string output;
+    Picture picture;
+};
+
+DemoRun runDemo(const fs::path& game, int frames) {
+    const std::string stem = "ph_demo_" + std::to_string(getpid()) + "_" + game.filename().string();
+    const fs::path shot = fs::temp_directory_path() / (stem + ".png");
+    const fs::path out = fs::temp_directory_path() / (stem + ".out");
     const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" + std::string(PH_ENGINE) +
-                                "' --game '" + demo.string() + "' --frames 30 --screenshot '" + shot.string() +
-                                "' > '" + out.string() + "' 2>&1";
+                                "' --game '" + game.string() + "' --frames " + std::to_string(frames) +
+                                " --screenshot '" + shot.string() + "' > '" + out.string() + "' 2>&1";
+    DemoRun run;
     const int status = system(command.c_str());
+    run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::ifstream log(out);
-    const std::string output((std::istreambuf_iterator<char>(log)), {});
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    run.output.assign(std::istreambuf_iterator<char>(log), {});
+    readPng(shot, run.picture);
+    fs::remove(shot);
+    fs::remove(out);
+    return run;
+}
+
+const fs::path kDemo = fs::path(PH_BINARY_DIR) / "demo";
+
+TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
+    ASSERT_TRUE(fs::exists(kDemo / "data.pak")) << "the demo game is built with the engine";
+    const DemoRun run = runDemo(kDemo, 30);
+    const std::string& output = run.output;
+    ASSERT_TRUE(run.exitedCleanly) << output;
     EXPECT_NE(output.find("demo: 30 frames"), std::string::npos) << output;
     // The sparks on the sun and the fireflies are alive at the end.
     const size_t particles = output.find(" particles");
     ASSERT_NE(particles, std::string::npos) << output;
     const size_t count = output.rfind(", ", particles);
     EXPECT_GT(std::atoi(output.c_str() + count + 2), 0) << output;
-    Picture picture;
-    ASSERT_TRUE(readPng(shot, picture));
+    const Picture& picture = run.picture;
     ASSERT_EQ(picture.width, 1024);
     const Sample samples[] = {
         {"sky", 20, 20, 0x4a, 0x78, 0xc8},
@@ -81,8 +103,32 @@ TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
         EXPECT_GE(count, t.atLeast) << t.what;
         EXPECT_LT(count, (t.x1 - t.x0) * (t.y1 - t.y0) / 2) << t.what << ": text, not a filled box";
     }
-    fs::remove(shot);
-    fs::remove(out);
+}
+
+// The caption's box in the last frame, as a mask of caption-coloured pixels.
+std::vector<bool> captionMask(const Picture& picture) {
+    std::vector<bool> mask;
+    for (int y = 650; y < 690; ++y)
+        for (int x = 212; x < 812; ++x)
+            mask.push_back(near(picture.at(x, y), {"caption", 0, 0, 0xff, 0xff, 0xf0}));
+    return mask;
+}
+
+// The variant tag in vfscfg/vfs.cfg chooses the string table: the same
+// package shows its caption in German when the tag is "de".
+TEST(DemoGame, VariantTagSwitchesTheLanguage) {
+    const fs::path german = fs::temp_directory_path() / ("ph_demo_de_" + std::to_string(getpid()));
+    fs::remove_all(german);
+    fs::create_directories(german / "vfscfg");
+    fs::create_symlink(kDemo / "data.pak", german / "data.pak");
+    std::ofstream(german / "vfscfg" / "vfs.cfg") << "vfsConfig \"de\"\n";
+    const DemoRun english = runDemo(kDemo, 5);
+    const DemoRun deutsch = runDemo(german, 5);
+    fs::remove_all(german);
+    ASSERT_TRUE(english.exitedCleanly && deutsch.exitedCleanly) << english.output << deutsch.output;
+    const std::vector<bool> en = captionMask(english.picture), de = captionMask(deutsch.picture);
+    EXPECT_GT(std::count(de.begin(), de.end(), true), 300) << "a German caption is drawn";
+    EXPECT_NE(en, de) << "the caption changes with the language";
 }
 
 }  // namespace
