@@ -103,6 +103,9 @@ register_font("dejavu")
 -- The debug console and the profiler (debug.lua).
 compileScriptFile("debug.lua")
 
+-- The demo's own mouse cursor, with captions over the door and the mailbox.
+compileScriptFile("cursor.lua")
+
 function update_frame(dt)
     -- Nothing reaches the listeners (nor closes the window) unless the
     -- game polls its input, once per frame.

@@ -39,10 +39,15 @@ void    resetState();             // lastMouseButtons back to 0
 // What the hub and the focus listener ask of the application: end the
 // frame loop, and mark the application inactive or active again. The root
 // installs them for its lifetime; without them a quit request and a focus
-// change only reach the scripts.
+// change only reach the scripts. The engine's general script functions read
+// the frame timer and the pause flag through the same hooks (0, and not
+// paused, without a root).
 struct AppHooks {
     void (*requestQuit)() = nullptr;
     void (*setInactive)(bool inactive) = nullptr;
+    uint32_t (*frameCount)() = nullptr;
+    float (*frameTime)() = nullptr;   // the smoothed dt, seconds
+    bool (*isPaused)() = nullptr;
 };
 void setAppHooks(const AppHooks& hooks);
 const AppHooks& appHooks();

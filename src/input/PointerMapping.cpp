@@ -1,5 +1,7 @@
 #include "input/PointerMapping.h"
 
+#include "input/CursorView.h"
+
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
 
@@ -7,7 +9,7 @@ namespace input {
 
 namespace {
 
-HardwareCursorQuery hardwareCursor = nullptr;
+CursorView* g_cursor = nullptr;
 
 }  // namespace
 
@@ -48,7 +50,7 @@ PointerSpace currentPointerSpace() {
     PointerSpace s;
     s.fullscreen = render::isFullscreen();
     s.fullScreenDesktop = cvars::d_fullScreenDesktop->value.b;
-    s.hardwareCursor = hardwareCursor && hardwareCursor();
+    s.hardwareCursor = g_cursor && g_cursor->isHardware();
     s.keepAspect = d.fit.keepAspect;
     s.width = render::logicalWidth();
     s.height = render::logicalHeight();
@@ -61,6 +63,7 @@ PointerSpace currentPointerSpace() {
     return s;
 }
 
-void setHardwareCursorQuery(HardwareCursorQuery query) { hardwareCursor = query; }
+void setCurrentCursor(CursorView* cursor) { g_cursor = cursor; }
+CursorView* currentCursor() { return g_cursor; }
 
 }  // namespace input

@@ -25,9 +25,4 @@ void mapPointer(const PointerSpace& space, int& x, int& y);
 // The space as the display and the cursor stand now.
 PointerSpace currentPointerSpace();
 
-// The mouse cursor answers whether it is drawn by the hardware; until it
-// installs its answer the cursor counts as a software one.
-using HardwareCursorQuery = bool (*)();
-void setHardwareCursorQuery(HardwareCursorQuery query);
-
 }  // namespace input

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Text.h"
+#include "layers/FieldText.h"
 #include "layers/RenderLayerScript.h"
 #include "render/GL.h"
 #include "render/Texture.h"
@@ -39,30 +40,39 @@ swf::edit_text_character* Element::field() const {
 
 void Element::createTextSprite() {
     swf::edit_text_character* text = field();
-    const swf::edit_text_character_def* def = text ? text->get_def() : nullptr;
-    if (!def)
+    if (!text || !text->get_def())
         return;
     m_textSprite = std::make_unique<render::TextSprite>(render::trueTypeRegistry());
-    m_textWidth = boxPixels(def->get_bound().width());
-    m_textHeight = boxPixels(def->get_bound().height());
-    m_textSprite->setSize(m_textWidth, m_textHeight);
-    m_textSprite->setFontSize(int(def->m_text_height / 20.0f));
-    // The player keeps no fonts: a field names its face, or its font class does.
-    const char* face = text->m_font_name.size() > 0 ? text->m_font_name.c_str() : def->m_font_class.c_str();
-    if (face && *face)
-        m_textSprite->setFontName(face);
-    m_textSprite->setAlignment(int(def->m_alignment));
-    m_textSprite->setColor(toRgba(text->get_cxform().transform(text->m_color)));
+    fieldtext::setUpSprite(*m_textSprite, *text, m_textWidth, m_textHeight);
     refreshText();
+}
+
+void Element::refreshText() {
+    if (swf::edit_text_character* text = field(); text && m_textSprite)
+        fieldtext::refresh(*m_textSprite, *text);
+}
+
+namespace fieldtext {
+
+void setUpSprite(render::TextSprite& sprite, swf::edit_text_character& text, int& width, int& height) {
+    const swf::edit_text_character_def* def = text.get_def();
+    if (!def)
+        return;
+    width = boxPixels(def->get_bound().width());
+    height = boxPixels(def->get_bound().height());
+    sprite.setSize(width, height);
+    sprite.setFontSize(int(def->m_text_height / 20.0f));
+    // The player keeps no fonts: a field names its face, or its font class does.
+    const char* face = text.m_font_name.size() > 0 ? text.m_font_name.c_str() : def->m_font_class.c_str();
+    if (face && *face)
+        sprite.setFontName(face);
+    sprite.setAlignment(int(def->m_alignment));
+    sprite.setColor(toRgba(text.get_cxform().transform(text.m_color)));
 }
 
 // Keys of the string table become their texts ("a~b": each part); a text
 // the table does not know is shown as it is, and the game hears of it.
-void Element::refreshText() {
-    swf::edit_text_character* text = field();
-    if (!text || !m_textSprite)
-        return;
-    const std::string raw = text->get_text().c_str();
+std::u16string shownText(const std::string& raw) {
     const std::u16string plain = ansiToWide(raw);
     std::u16string shown = raw.find('~') != std::string::npos ? StringTable::translateParts(raw.c_str())
                                                               : StringTable::translate(raw.c_str());
@@ -72,11 +82,16 @@ void Element::refreshText() {
         else if (!raw.empty())
             script::callFuncByNameWithString("ids_warning", raw.c_str());
     }
-    if (shown.empty())
-        shown = plain;
-    if (!shown.empty())
-        m_textSprite->setText(shown);
+    return shown.empty() ? plain : shown;
 }
+
+void refresh(render::TextSprite& sprite, swf::edit_text_character& text) {
+    const std::u16string shown = shownText(text.get_text().c_str());
+    if (!shown.empty())
+        sprite.setText(shown);
+}
+
+}  // namespace fieldtext
 
 void Element::setText(const char* text, bool lineBreaks) {
     swf::edit_text_character* f = field();

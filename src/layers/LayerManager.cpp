@@ -73,7 +73,7 @@ void LayerManager::removeLayer(RenderLayer* layer, bool keep) {
     --m_count;
     // Deleted after the entry is gone, so a destructor that talks to the
     // manager finds a consistent table.
-    if (!keep && layer)
+    if (!keep && layer && layer->managerMayDelete())
         delete layer;
 }
 

@@ -17,6 +17,9 @@ public:
     virtual bool isVisible() = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool init() { return true; }   // load what the layer needs
+    // Whether removing the layer from the manager may delete it. A layer
+    // that lives inside its script value (the mouse cursor) says no.
+    virtual bool managerMayDelete() const { return true; }
 
     const std::string& name() const { return m_name; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "input/CursorView.h"
 #include "layers/ScriptLayerCVars.h"
 #include "layers/ScriptLayerScript.h"
 #include "script/ScriptHost.h"
@@ -134,8 +135,13 @@ void RenderLayerScript::setActive(bool active) {
     if (!root())
         return;
     Alive alive(*this);
-    if (active != m_active)
+    if (active != m_active) {
+        // The movie learns where the pointer is now, so that the element
+        // under the cursor is the one that hears it.
+        if (const input::CursorView* cursor = input::currentCursor())
+            root()->notify_mouse_state(int(cursor->pointerX()), int(cursor->pointerY()), 0, 0);
         sendEnterLeave(active);
+    }
     if (!alive.gone())
         m_active = active;
 }

@@ -16,6 +16,7 @@
 #include "main/RootCVars.h"
 #include "particles/Tables.h"
 #include "particles/fxManager.h"
+#include "platform/Desktop.h"
 #include "platform/Host.h"
 #include "profiler/LoadProfile.h"
 #include "profiler/Profiler.h"
@@ -99,6 +100,9 @@ Root::Root() : Kest::Singleton<Root>(this) {
     input::AppHooks hooks;
     hooks.requestQuit = [] { Root::instance()->setFlag(QUIT, true); };
     hooks.setInactive = [](bool inactive) { Root::instance()->setFlag(PAUSED, inactive); };
+    hooks.frameCount = [] { return Root::instance()->frameCount(); };
+    hooks.frameTime = [] { return Root::instance()->dt(); };
+    hooks.isPaused = [] { return Root::instance()->isPaused(); };
     input::setAppHooks(hooks);
 }
 
@@ -131,6 +135,8 @@ bool Root::init() {
     render::setTrueTypeRegistry(m_trueTypeRegistry);
     swf::register_drawtext_callback(drawSwfText);
     m_scriptHostStarted = script::init();
+    // A re-created window gets the pointer's visibility and confinement back.
+    render::displayHooks().reapplyCursor = platform::reapplyPointer;
     if (!render::initDisplay())
         return false;
     m_displayStarted = true;

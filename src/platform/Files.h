@@ -26,6 +26,9 @@ int  createDirectory(const char* path);
 // removed, never followed, and other file systems are not entered.
 void removeTree(const char* path);
 
+// Moves a file over another (replacing it at once), on one file system.
+bool replaceFile(const char* from, const char* to);
+
 // Calls visit for every entry of a directory, in name order (listsBefore),
 // whatever order the host's file system keeps them in. false when the
 // directory cannot be read.

@@ -60,6 +60,10 @@ void removeTree(const char* path) {
     nftw(host.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
 }
 
+bool replaceFile(const char* from, const char* to) {
+    return from && to && ::rename(hostPath(from).c_str(), hostPath(to).c_str()) == 0;
+}
+
 bool listDirectory(const char* path, const std::function<void(const DirEntry&)>& visit) {
     if (!path)
         return false;

@@ -384,6 +384,7 @@ void textCommand(Args& a, Movie& m) {
         else if (a.accept("var")) t.variable = a.word();
         else if (a.accept("color")) t.color = a.color();
         else if (a.accept("font")) t.fontId = a.u16();
+        else if (a.accept("fontclass")) t.fontClass = a.word();
         else if (a.accept("size")) t.fontHeight = static_cast<uint16_t>(std::lround(std::clamp(a.real(), 0.0, 3276.0) * 20));
         else if (a.accept("border")) t.border = true;
         else if (a.accept("multiline")) t.multiline = true;

@@ -123,6 +123,9 @@ void TextSprite::render(bool force) {
         return;
     TextLayout layout;
     layoutRuns(*m_registry, m_runs, m_width, layout);
+    m_textWidth = 0;
+    for (const LayoutLine& line : layout.lines)
+        m_textWidth = std::max(m_textWidth, line.width);
     renderLayout(*m_registry, m_runs, layout, m_width, m_alignment, lineHeight, *m_pixels);
     setPixels(m_texture, m_pixels);
     m_pixels->release();

@@ -72,6 +72,8 @@ public:
     int32_t alignment() const { return m_alignment; }
     int32_t lineHeight() const { return m_lineHeight; }
     bool dirty() const { return m_dirty; }
+    // Width of the widest laid-out line at the last render, in pixels.
+    int32_t textWidth() const { return m_textWidth; }
     Texture* texture() const { return m_texture; }
     const ScreenQuad& quad() const { return m_quad; }
     const std::vector<TextRun>& runs() const { return m_runs; }
@@ -98,6 +100,7 @@ private:
     Texture* m_texture = nullptr;
     ScreenQuad m_quad;
     uint32_t m_renderCount = 0;
+    int32_t m_textWidth = 0;
 };
 
 // Every live text sprite, in creation order.

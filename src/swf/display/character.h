@@ -108,6 +108,7 @@ class character : public as_object {
 
   // Engine hooks.
   void set_event_hook(event_hook_fn fn) { m_event_hook = fn; }
+  event_hook_fn get_event_hook() const { return m_event_hook; }
   void set_display_hook(display_hook_fn fn, void* user) { m_display_hook = fn; m_display_hook_user = user; }
   int  call_event_hook(const event_id& id) { return m_event_hook ? m_event_hook(this, id) : 0; }
   int  call_display_hook() { return m_display_hook ? m_display_hook(m_display_hook_user) : 0; }
