@@ -10,7 +10,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   libogg-dev libvorbis-dev libtheora-dev libsdl2-dev libopenal-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev xvfb xdotool xauth fonts-dejavu-core"
+  clang libclang-rt-14-dev xvfb xdotool xauth fonts-dejavu-core
+  love"
 
 missing=""
 for p in $PACKAGES; do

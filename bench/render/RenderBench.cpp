@@ -1,15 +1,22 @@
 // Drawing and texture upload under the offscreen GL context (Mesa llvmpipe
 // in development machines and CI), each next to a plain GL baseline run in
 // the same process:
-//   EngineQuads     300 textured quads through render::drawQuad per frame
-//   BareQuadsImmediate  the same quads with glBegin/glEnd
-//   BareQuadsOneArray   the same quads as one client-side array draw
+//   EngineQuads/F   300 textured 64 x 64 quads through render::drawQuad per
+//                   frame, texture i % 8 for quad i, textures loaded from DDS
+//                   files of format F (bgra32, dxt1, dxt3, dxt5)
+//   EngineQuadsOneTexture/F  the same with one texture for every quad, so
+//                   that consecutive quads collect into one array draw
+//   BareQuadsImmediate/F  the EngineQuads scene with glBegin/glEnd
+//   BareQuadsOneArray/F   the same quads as one client-side array draw of
+//                   one texture: the bound for the pixels alone
+// bench/love_anchor/run.sh runs LÖVE on the EngineQuads scene next to these.
 //   LoadDds*/LoadJpeg   the engine loaders from memory
 //   BareTexImage*/BareJpeg  libjpeg + glTexImage2D / glCompressedTexImage2D alone
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +26,7 @@ extern "C" {
 
 #include "ImageFixtures.h"
 #include "render/Display.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/Quad.h"
 #include "render/Texture.h"
@@ -41,12 +49,13 @@ struct Scene {
     std::vector<float> rects;   // x0, y0, x1, y1 per quad
 };
 
-Scene& scene() {
-    static Scene s = [] {
-        Scene out;
+// One scene per texture format.
+Scene& scene(fixtures::DdsKind kind) {
+    static Scene scenes[4];
+    Scene& out = scenes[int(kind)];
+    if (out.textures.empty()) {
         for (int i = 0; i < 8; ++i) {
-            auto file = fixtures::solidDds(fixtures::DdsKind::Dxt1, 64, 64,
-                                           fixtures::Colour{uint8_t(i * 30), 100, 200, 255});
+            auto file = fixtures::solidDds(kind, 64, 64, fixtures::Colour{uint8_t(i * 30), 100, 200, 255});
             auto* t = new render::Texture;
             render::loadDdsMemory(t, "bench.dds", file.data(), file.size());
             out.textures.push_back(t);
@@ -55,15 +64,15 @@ Scene& scene() {
             float x = float((i * 37) % 960), y = float((i * 53) % 700);
             out.rects.insert(out.rects.end(), {x, y, x + 64, y + 64});
         }
-        return out;
-    }();
-    return s;
+    }
+    return out;
 }
 
-void EngineQuads(benchmark::State& state) {
+void drawEngineQuads(benchmark::State& state, fixtures::DdsKind kind, size_t textures) {
     if (!openDisplay())
         return state.SkipWithError("no GL context");
-    Scene& s = scene();
+    Scene& s = scene(kind);
+    const long drawsBefore = render::submittedDraws();
     for (auto _ : state) {
         render::clearFrame(false);
         render::beginOverlay();
@@ -72,19 +81,24 @@ void EngineQuads(benchmark::State& state) {
             const float* r = &s.rects[size_t(i) * 4];
             render::setQuadRect(quad, render::Rgba{}, r[0], r[1], r[2], r[3]);
             quad.textured = 1;
-            quad.texture = s.textures[size_t(i) % s.textures.size()];
+            quad.texture = s.textures[size_t(i) % textures];
             render::drawQuad(quad);
         }
         render::endOverlay();
         glFinish();
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws/frame"] =
+        double(render::submittedDraws() - drawsBefore) / double(std::max<int64_t>(1, state.iterations()));
 }
 
-void BareQuadsImmediate(benchmark::State& state) {
+void EngineQuads(benchmark::State& state, fixtures::DdsKind kind) { drawEngineQuads(state, kind, 8); }
+void EngineQuadsOneTexture(benchmark::State& state, fixtures::DdsKind kind) { drawEngineQuads(state, kind, 1); }
+
+void BareQuadsImmediate(benchmark::State& state, fixtures::DdsKind kind) {
     if (!openDisplay())
         return state.SkipWithError("no GL context");
-    Scene& s = scene();
+    Scene& s = scene(kind);
     for (auto _ : state) {
         render::clearFrame(false);
         render::beginOverlay();
@@ -107,10 +121,10 @@ void BareQuadsImmediate(benchmark::State& state) {
 }
 
 // One texture and one draw for everything: the upper bound for the pixels.
-void BareQuadsOneArray(benchmark::State& state) {
+void BareQuadsOneArray(benchmark::State& state, fixtures::DdsKind kind) {
     if (!openDisplay())
         return state.SkipWithError("no GL context");
-    Scene& s = scene();
+    Scene& s = scene(kind);
     std::vector<float> pos, uv;
     for (int i = 0; i < kQuads; ++i) {
         const float* r = &s.rects[size_t(i) * 4];
@@ -223,9 +237,15 @@ void BareJpeg(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(EngineQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BareQuadsImmediate)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BareQuadsOneArray)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define PH_QUAD_BENCH(fn)                                                                              \
+    BENCHMARK_CAPTURE(fn, bgra32, fixtures::DdsKind::Bgra32)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK_CAPTURE(fn, dxt1, fixtures::DdsKind::Dxt1)->Unit(benchmark::kMillisecond)->UseRealTime();     \
+    BENCHMARK_CAPTURE(fn, dxt3, fixtures::DdsKind::Dxt3)->Unit(benchmark::kMillisecond)->UseRealTime();     \
+    BENCHMARK_CAPTURE(fn, dxt5, fixtures::DdsKind::Dxt5)->Unit(benchmark::kMillisecond)->UseRealTime()
+PH_QUAD_BENCH(EngineQuads);
+PH_QUAD_BENCH(EngineQuadsOneTexture);
+PH_QUAD_BENCH(BareQuadsImmediate);
+PH_QUAD_BENCH(BareQuadsOneArray);
 BENCHMARK_CAPTURE(LoadDds, Dxt1, fixtures::DdsKind::Dxt1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BareTexImage, Dxt1, fixtures::DdsKind::Dxt1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(LoadDds, Bgra32, fixtures::DdsKind::Bgra32)->Unit(benchmark::kMicrosecond)->UseRealTime();
