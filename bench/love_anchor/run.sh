@@ -31,7 +31,7 @@ export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
 
 engine_rate() {   # $1: benchmark name filter; prints the frames/s counter
-    "$BENCH" --benchmark_filter="^$1\$" --benchmark_min_time="$SECONDS_EACH" \
+    "$BENCH" --benchmark_filter="^$1/real_time\$" --benchmark_min_time="$SECONDS_EACH" \
         --benchmark_format=csv 2>/dev/null |
         awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) if ($i ~ /frames\/s/) col = i; next }
                  col { printf "%.1f", $col }'
@@ -42,11 +42,13 @@ love_rate() {     # $1: texture format
     echo "$out" | awk '{ print $4 }'
 }
 
-printf '%-8s %14s %14s %18s\n' format "engine f/s" "LÖVE f/s" "one array f/s"
-for format in bgra32 dxt1 dxt3 dxt5; do
-    case $format in bgra32) lf=rgba ;; *) lf=$format ;; esac
+printf '%-12s %14s %14s %18s\n' format "engine f/s" "LÖVE f/s" "one array f/s"
+# dxtN: the engine's default load (unpacked on a software rasterizer);
+# dxtN_stored: sent to GL compressed, as LÖVE sends them.
+for format in bgra32 dxt1 dxt3 dxt5 dxt1_stored dxt3_stored dxt5_stored; do
+    case $format in bgra32) lf=rgba ;; *) lf=${format%_stored} ;; esac
     e=$(engine_rate "EngineQuads/$format")
     l=$(love_rate "$lf")
     o=$(engine_rate "BareQuadsOneArray/$format")
-    printf '%-8s %14s %14s %18s\n' "$format" "${e:-?}" "${l:-?}" "${o:-?}"
+    printf '%-12s %14s %14s %18s\n' "$format" "${e:-?}" "${l:-?}" "${o:-?}"
 done

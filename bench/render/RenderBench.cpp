@@ -3,7 +3,10 @@
 // the same process:
 //   EngineQuads/F   300 textured 64 x 64 quads through render::drawQuad per
 //                   frame, texture i % 8 for quad i, textures loaded from DDS
-//                   files of format F (bgra32, dxt1, dxt3, dxt5)
+//                   files of format F: bgra32, or dxt1, dxt3, dxt5 loaded the
+//                   engine's default way (unpacked to 32-bit pixels on a
+//                   software rasterizer), or dxt1_stored, dxt3_stored,
+//                   dxt5_stored sent to GL compressed (d_unpackDxt 0)
 //   EngineQuadsOneTexture/F  the same with one texture for every quad, so
 //                   that consecutive quads collect into one array draw
 //   BareQuadsImmediate/F  the EngineQuads scene with glBegin/glEnd
@@ -30,6 +33,7 @@ extern "C" {
 #include "render/GL.h"
 #include "render/Quad.h"
 #include "render/Texture.h"
+#include "render/TextureCVars.h"
 
 namespace {
 
@@ -49,17 +53,26 @@ struct Scene {
     std::vector<float> rects;   // x0, y0, x1, y1 per quad
 };
 
+struct Format {
+    fixtures::DdsKind kind;
+    bool stored;   // DXT sent to GL compressed whatever the renderer
+};
+
 // One scene per texture format.
-Scene& scene(fixtures::DdsKind kind) {
-    static Scene scenes[4];
-    Scene& out = scenes[int(kind)];
+Scene& scene(Format format) {
+    static Scene scenes[8];
+    Scene& out = scenes[int(format.kind) * 2 + (format.stored ? 1 : 0)];
     if (out.textures.empty()) {
+        const int unpack = cvars::d_unpackDxt->value.i;
+        cvars::d_unpackDxt->value.i = format.stored ? 0 : unpack;
+        const fixtures::DdsKind kind = format.kind;
         for (int i = 0; i < 8; ++i) {
             auto file = fixtures::solidDds(kind, 64, 64, fixtures::Colour{uint8_t(i * 30), 100, 200, 255});
             auto* t = new render::Texture;
             render::loadDdsMemory(t, "bench.dds", file.data(), file.size());
             out.textures.push_back(t);
         }
+        cvars::d_unpackDxt->value.i = unpack;
         for (int i = 0; i < kQuads; ++i) {
             float x = float((i * 37) % 960), y = float((i * 53) % 700);
             out.rects.insert(out.rects.end(), {x, y, x + 64, y + 64});
@@ -68,7 +81,7 @@ Scene& scene(fixtures::DdsKind kind) {
     return out;
 }
 
-void drawEngineQuads(benchmark::State& state, fixtures::DdsKind kind, size_t textures) {
+void drawEngineQuads(benchmark::State& state, Format kind, size_t textures) {
     if (!openDisplay())
         return state.SkipWithError("no GL context");
     Scene& s = scene(kind);
@@ -92,10 +105,10 @@ void drawEngineQuads(benchmark::State& state, fixtures::DdsKind kind, size_t tex
         double(render::submittedDraws() - drawsBefore) / double(std::max<int64_t>(1, state.iterations()));
 }
 
-void EngineQuads(benchmark::State& state, fixtures::DdsKind kind) { drawEngineQuads(state, kind, 8); }
-void EngineQuadsOneTexture(benchmark::State& state, fixtures::DdsKind kind) { drawEngineQuads(state, kind, 1); }
+void EngineQuads(benchmark::State& state, Format kind) { drawEngineQuads(state, kind, 8); }
+void EngineQuadsOneTexture(benchmark::State& state, Format kind) { drawEngineQuads(state, kind, 1); }
 
-void BareQuadsImmediate(benchmark::State& state, fixtures::DdsKind kind) {
+void BareQuadsImmediate(benchmark::State& state, Format kind) {
     if (!openDisplay())
         return state.SkipWithError("no GL context");
     Scene& s = scene(kind);
@@ -121,7 +134,7 @@ void BareQuadsImmediate(benchmark::State& state, fixtures::DdsKind kind) {
 }
 
 // One texture and one draw for everything: the upper bound for the pixels.
-void BareQuadsOneArray(benchmark::State& state, fixtures::DdsKind kind) {
+void BareQuadsOneArray(benchmark::State& state, Format kind) {
     if (!openDisplay())
         return state.SkipWithError("no GL context");
     Scene& s = scene(kind);
@@ -237,11 +250,16 @@ void BareJpeg(benchmark::State& state) {
 
 }  // namespace
 
-#define PH_QUAD_BENCH(fn)                                                                              \
-    BENCHMARK_CAPTURE(fn, bgra32, fixtures::DdsKind::Bgra32)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK_CAPTURE(fn, dxt1, fixtures::DdsKind::Dxt1)->Unit(benchmark::kMillisecond)->UseRealTime();     \
-    BENCHMARK_CAPTURE(fn, dxt3, fixtures::DdsKind::Dxt3)->Unit(benchmark::kMillisecond)->UseRealTime();     \
-    BENCHMARK_CAPTURE(fn, dxt5, fixtures::DdsKind::Dxt5)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define PH_QUAD_FORMAT(fn, name, kind, stored) \
+    BENCHMARK_CAPTURE(fn, name, Format{fixtures::DdsKind::kind, stored})->Unit(benchmark::kMillisecond)->UseRealTime()
+#define PH_QUAD_BENCH(fn)                        \
+    PH_QUAD_FORMAT(fn, bgra32, Bgra32, false);   \
+    PH_QUAD_FORMAT(fn, dxt1, Dxt1, false);       \
+    PH_QUAD_FORMAT(fn, dxt3, Dxt3, false);       \
+    PH_QUAD_FORMAT(fn, dxt5, Dxt5, false);       \
+    PH_QUAD_FORMAT(fn, dxt1_stored, Dxt1, true); \
+    PH_QUAD_FORMAT(fn, dxt3_stored, Dxt3, true); \
+    PH_QUAD_FORMAT(fn, dxt5_stored, Dxt5, true)
 PH_QUAD_BENCH(EngineQuads);
 PH_QUAD_BENCH(EngineQuadsOneTexture);
 PH_QUAD_BENCH(BareQuadsImmediate);
