@@ -21,7 +21,11 @@
 #
 # Each movie is shown twice per player: after its first advance, and after
 # as many advances as its test.toml asks for (num_frames, at most --cap).
-# Both players get the same frames. Exit code 0 when every picture matches,
+# Both players get the same frames. Most corpus movies only trace, so two
+# drawn scenes are shown as well when this tree's build has their makers:
+# the demo's scene movie (frames 1 to 5, from demo/scene.txt through
+# build/swfbuild) and bench_swf_render's 500 shapes with solid, gradient and
+# bitmap fills. Exit code 0 when every picture matches,
 # 1 when any differs or is missing on one side only, 2 for bad arguments.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -85,6 +89,17 @@ done | awk -v cap="$CAP" -v corpus="$CORPUS" '{
     print corpus "/" $1 "/test.swf 1 " $1 ".1.png"
     if (n > 1) print corpus "/" $1 "/test.swf " n " " $1 "." n ".png"
 }' >"$LIST"
+
+EXTRA="$OUT/extra"
+mkdir -p "$EXTRA"
+if [ -x "$ROOT/build/swfbuild" ] && "$ROOT/build/swfbuild" "$ROOT/demo/scene.txt" "$EXTRA/scene.swf" >/dev/null 2>&1; then
+    for n in 1 2 3 4 5; do echo "$EXTRA/scene.swf $n demo_scene.$n.png" >>"$LIST"; done
+fi
+if [ -x "$ROOT/build/bench/bench_swf_render" ] &&
+    PH_WRITE_SHAPES_MOVIE="$EXTRA/shapes.swf" "$ROOT/build/bench/bench_swf_render" \
+        --benchmark_filter='^$' >/dev/null 2>&1; then
+    echo "$EXTRA/shapes.swf 1 shapes500.1.png" >>"$LIST"
+fi
 
 render_all() {   # $1: player, $2: output directory
     rm -f "$OUT/part."*

@@ -28,6 +28,7 @@ extern "C" {
 }
 
 #include "ImageFixtures.h"
+#include "bench/BenchDisplay.h"
 #include "render/Display.h"
 #include "render/DrawBatch.h"
 #include "render/GL.h"
@@ -38,15 +39,6 @@ extern "C" {
 namespace {
 
 constexpr int kQuads = 300;
-
-bool openDisplay() {
-    static bool ok = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        return render::initDisplay();
-    }();
-    return ok;
-}
 
 struct Scene {
     std::vector<render::Texture*> textures;
@@ -82,7 +74,7 @@ Scene& scene(Format format) {
 }
 
 void drawEngineQuads(benchmark::State& state, Format kind, size_t textures) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     Scene& s = scene(kind);
     const long drawsBefore = render::submittedDraws();
@@ -109,7 +101,7 @@ void EngineQuads(benchmark::State& state, Format kind) { drawEngineQuads(state, 
 void EngineQuadsOneTexture(benchmark::State& state, Format kind) { drawEngineQuads(state, kind, 1); }
 
 void BareQuadsImmediate(benchmark::State& state, Format kind) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     Scene& s = scene(kind);
     for (auto _ : state) {
@@ -135,7 +127,7 @@ void BareQuadsImmediate(benchmark::State& state, Format kind) {
 
 // One texture and one draw for everything: the upper bound for the pixels.
 void BareQuadsOneArray(benchmark::State& state, Format kind) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     Scene& s = scene(kind);
     std::vector<float> pos, uv;
@@ -163,7 +155,7 @@ void BareQuadsOneArray(benchmark::State& state, Format kind) {
 }
 
 void LoadDds(benchmark::State& state, fixtures::DdsKind kind) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     auto file = fixtures::solidDds(kind, 512, 512, fixtures::Colour{10, 20, 30, 255});
     for (auto _ : state) {
@@ -175,7 +167,7 @@ void LoadDds(benchmark::State& state, fixtures::DdsKind kind) {
 }
 
 void BareTexImage(benchmark::State& state, fixtures::DdsKind kind) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     auto file = fixtures::solidDds(kind, 512, 512, fixtures::Colour{10, 20, 30, 255});
     const uint8_t* pixels = file.data() + 128;
@@ -203,7 +195,7 @@ std::vector<uint8_t> benchJpeg(int w, int h) {
 }
 
 void LoadJpeg(benchmark::State& state) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     const int side = int(state.range(0));
     auto file = benchJpeg(side, side);
@@ -217,7 +209,7 @@ void LoadJpeg(benchmark::State& state) {
 
 // libjpeg straight from memory into a tight buffer, then glTexImage2D.
 void BareJpeg(benchmark::State& state) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     const int side = int(state.range(0));
     auto file = benchJpeg(side, side);

@@ -14,13 +14,17 @@
 //                       the bound for the pixels alone
 // Counters: frames/s, draws/frame (array draws handed to GL), batches/frame
 // (the engine's statistics count: one per mesh and fill).
+// With PH_WRITE_SHAPES_MOVIE=FILE in the environment the mixed movie is also
+// written to FILE (scripts/compare-corpus-frames.sh renders it).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchDisplay.h"
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
 #include "render/DrawBatch.h"
@@ -43,15 +47,6 @@ using namespace swfbuild;
 
 constexpr int kColumns = 25, kRows = 20, kShapes = kColumns * kRows;
 constexpr int kCellW = 40, kCellH = 38, kSide = 34;   // px
-
-bool openDisplay() {
-    static bool ok = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        return render::initDisplay();
-    }();
-    return ok;
-}
 
 Shape& disc(Shape& s, int32_t cx, int32_t cy, int32_t r) {
     return s.moveTo(cx + r, cy)
@@ -173,7 +168,7 @@ void drawFrame(Scene& s, swf::render_handler* rh) {
 }
 
 void SwfShapes(benchmark::State& state) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     Scene& s = scene(state.range(0) != 0);
     swf::render_handler* rh = handler();
@@ -197,7 +192,7 @@ void SwfShapes(benchmark::State& state) {
 }
 
 void SwfShapesOneArray(benchmark::State& state) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     Scene& s = scene(true);
     TriangleRecorder recorder;
@@ -227,4 +222,22 @@ void SwfShapesOneArray(benchmark::State& state) {
 BENCHMARK(SwfShapes)->ArgName("mixed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SwfShapesOneArray)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const char* path = std::getenv("PH_WRITE_SHAPES_MOVIE")) {
+        const Bytes bytes = buildMovie(true);
+        FILE* out = std::fopen(path, "wb");
+        if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+            std::fprintf(stderr, "bench_swf_render: cannot write %s\n", path);
+            if (out)
+                std::fclose(out);
+            return 1;
+        }
+        std::fclose(out);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
