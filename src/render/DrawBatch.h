@@ -2,8 +2,8 @@
 //
 // Drawing code (the screen quad, the SWF shapes) does not hand every
 // primitive to GL at once: consecutive primitives drawn with the same state
-// are collected and submitted together, as one array draw streamed through
-// a reused buffer object. The result on screen is the same as drawing them
+// are collected and submitted together, as one array draw (large ones
+// streamed through a reused buffer object). The result on screen is the same as drawing them
 // one by one, because a collection is submitted before anything that could
 // change what it looks like: every GL state change, matrix change, stencil
 // operation, texture upload, pixel read-back and buffer swap calls
@@ -34,11 +34,12 @@ void dropPending(const DrawBatch* batch);
 long submittedDraws();
 void countSubmittedDraw();
 
-// The shared stream buffer: uploads bytes into the reused vertex buffer
-// object and binds it, returning the pointer base to give the gl*Pointer
-// calls (0 for the buffer object; the data itself where the driver has no
-// buffer objects, which then draws from client memory). unbindStream() after
-// the draw leaves no buffer bound for code that draws from client arrays.
+// The shared stream buffer: uploads bytes of a large collection (16 KiB and
+// more) into the reused vertex buffer object and binds it, returning the
+// pointer base to give the gl*Pointer calls (0 for the buffer object). Small
+// collections, and drivers without buffer objects, draw from client memory:
+// the data itself is returned. unbindStream() after the draw leaves no
+// buffer bound for code that draws from client arrays.
 const void* streamVertices(const void* data, size_t bytes);
 void unbindStream();
 // The buffer object belongs to the GL context: forget it when the context
