@@ -28,6 +28,8 @@ void trimWorkingSet();
 // and frees megabytes of scratch memory per frame; returning it each time
 // costs a page fault per page on the next frame.
 void keepFrameScratchMemory();
+// Bytes of the process's memory resident in RAM now (0 when unknown).
+uint64_t residentMemoryBytes();
 
 enum class InstanceLock { Created, AlreadyHeld, Failed };
 // A system-wide named lock that dies with the process. Released at exit
