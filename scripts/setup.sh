@@ -11,7 +11,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev xvfb xdotool xauth fonts-dejavu-core xdg-utils
-  ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev"
+  ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev love"
 
 missing=""
 for p in $PACKAGES; do

@@ -21,6 +21,7 @@
 
 #include "FontFixtures.h"
 #include "FontMaker.h"
+#include "bench/BenchDisplay.h"
 #include "render/Display.h"
 #include "render/GL.h"
 #include "render/Texture.h"
@@ -36,15 +37,6 @@ constexpr int kGlyphsPerString = 100;
 constexpr int kSpriteChars = 1000;
 
 const char kSample[] = "The quick brown fox jumps over the lazy dog while the sun sets over the old house. ";
-
-bool openDisplay() {
-    static bool ok = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        return render::initDisplay();
-    }();
-    return ok;
-}
 
 std::u16string sampleText(size_t length) {
     std::u16string text;
@@ -78,7 +70,7 @@ render::BitmapFont* bitmapFont() {
 }
 
 void DrawText(benchmark::State& state) {
-    render::BitmapFont* font = openDisplay() ? bitmapFont() : nullptr;
+    render::BitmapFont* font = bench::openDisplay() ? bitmapFont() : nullptr;
     if (!font) {
         state.SkipWithError("no GL context or no DejaVu face");
         return;
@@ -93,7 +85,7 @@ void DrawText(benchmark::State& state) {
 }
 
 void BareGlyphQuads(benchmark::State& state) {
-    render::BitmapFont* font = openDisplay() ? bitmapFont() : nullptr;
+    render::BitmapFont* font = bench::openDisplay() ? bitmapFont() : nullptr;
     if (!font) {
         state.SkipWithError("no GL context or no DejaVu face");
         return;
@@ -130,7 +122,7 @@ void BareGlyphQuads(benchmark::State& state) {
 
 void SpriteRender(benchmark::State& state) {
     const std::vector<uint8_t> face = fontfix::dejavu("DejaVuSans");
-    if (!openDisplay() || face.empty()) {
+    if (!bench::openDisplay() || face.empty()) {
         state.SkipWithError("no GL context or no DejaVu face");
         return;
     }

@@ -1,15 +1,25 @@
 // Drawing and texture upload under the offscreen GL context (Mesa llvmpipe
 // in development machines and CI), each next to a plain GL baseline run in
 // the same process:
-//   EngineQuads     300 textured quads through render::drawQuad per frame
-//   BareQuadsImmediate  the same quads with glBegin/glEnd
-//   BareQuadsOneArray   the same quads as one client-side array draw
+//   EngineQuads/F   300 textured 64 x 64 quads through render::drawQuad per
+//                   frame, texture i % 8 for quad i, textures loaded from DDS
+//                   files of format F: bgra32, or dxt1, dxt3, dxt5 loaded the
+//                   engine's default way (unpacked to 32-bit pixels on a
+//                   software rasterizer), or dxt1_stored, dxt3_stored,
+//                   dxt5_stored sent to GL compressed (d_unpackDxt 0)
+//   EngineQuadsOneTexture/F  the same with one texture for every quad, so
+//                   that consecutive quads collect into one array draw
+//   BareQuadsImmediate/F  the EngineQuads scene with glBegin/glEnd
+//   BareQuadsOneArray/F   the same quads as one client-side array draw of
+//                   one texture: the bound for the pixels alone
+// bench/love_anchor/run.sh runs LÖVE on the EngineQuads scene next to these.
 //   LoadDds*/LoadJpeg   the engine loaders from memory
 //   BareTexImage*/BareJpeg  libjpeg + glTexImage2D / glCompressedTexImage2D alone
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -18,52 +28,56 @@ extern "C" {
 }
 
 #include "ImageFixtures.h"
+#include "bench/BenchDisplay.h"
 #include "render/Display.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/Quad.h"
 #include "render/Texture.h"
+#include "render/TextureCVars.h"
 
 namespace {
 
 constexpr int kQuads = 300;
-
-bool openDisplay() {
-    static bool ok = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        return render::initDisplay();
-    }();
-    return ok;
-}
 
 struct Scene {
     std::vector<render::Texture*> textures;
     std::vector<float> rects;   // x0, y0, x1, y1 per quad
 };
 
-Scene& scene() {
-    static Scene s = [] {
-        Scene out;
+struct Format {
+    fixtures::DdsKind kind;
+    bool stored;   // DXT sent to GL compressed whatever the renderer
+};
+
+// One scene per texture format.
+Scene& scene(Format format) {
+    static Scene scenes[8];
+    Scene& out = scenes[int(format.kind) * 2 + (format.stored ? 1 : 0)];
+    if (out.textures.empty()) {
+        const int unpack = cvars::d_unpackDxt->value.i;
+        cvars::d_unpackDxt->value.i = format.stored ? 0 : unpack;
+        const fixtures::DdsKind kind = format.kind;
         for (int i = 0; i < 8; ++i) {
-            auto file = fixtures::solidDds(fixtures::DdsKind::Dxt1, 64, 64,
-                                           fixtures::Colour{uint8_t(i * 30), 100, 200, 255});
+            auto file = fixtures::solidDds(kind, 64, 64, fixtures::Colour{uint8_t(i * 30), 100, 200, 255});
             auto* t = new render::Texture;
             render::loadDdsMemory(t, "bench.dds", file.data(), file.size());
             out.textures.push_back(t);
         }
+        cvars::d_unpackDxt->value.i = unpack;
         for (int i = 0; i < kQuads; ++i) {
             float x = float((i * 37) % 960), y = float((i * 53) % 700);
             out.rects.insert(out.rects.end(), {x, y, x + 64, y + 64});
         }
-        return out;
-    }();
-    return s;
+    }
+    return out;
 }
 
-void EngineQuads(benchmark::State& state) {
-    if (!openDisplay())
+void drawEngineQuads(benchmark::State& state, Format kind, size_t textures) {
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
-    Scene& s = scene();
+    Scene& s = scene(kind);
+    const long drawsBefore = render::submittedDraws();
     for (auto _ : state) {
         render::clearFrame(false);
         render::beginOverlay();
@@ -72,19 +86,24 @@ void EngineQuads(benchmark::State& state) {
             const float* r = &s.rects[size_t(i) * 4];
             render::setQuadRect(quad, render::Rgba{}, r[0], r[1], r[2], r[3]);
             quad.textured = 1;
-            quad.texture = s.textures[size_t(i) % s.textures.size()];
+            quad.texture = s.textures[size_t(i) % textures];
             render::drawQuad(quad);
         }
         render::endOverlay();
         glFinish();
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws/frame"] =
+        double(render::submittedDraws() - drawsBefore) / double(std::max<int64_t>(1, state.iterations()));
 }
 
-void BareQuadsImmediate(benchmark::State& state) {
-    if (!openDisplay())
+void EngineQuads(benchmark::State& state, Format kind) { drawEngineQuads(state, kind, 8); }
+void EngineQuadsOneTexture(benchmark::State& state, Format kind) { drawEngineQuads(state, kind, 1); }
+
+void BareQuadsImmediate(benchmark::State& state, Format kind) {
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
-    Scene& s = scene();
+    Scene& s = scene(kind);
     for (auto _ : state) {
         render::clearFrame(false);
         render::beginOverlay();
@@ -107,10 +126,10 @@ void BareQuadsImmediate(benchmark::State& state) {
 }
 
 // One texture and one draw for everything: the upper bound for the pixels.
-void BareQuadsOneArray(benchmark::State& state) {
-    if (!openDisplay())
+void BareQuadsOneArray(benchmark::State& state, Format kind) {
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
-    Scene& s = scene();
+    Scene& s = scene(kind);
     std::vector<float> pos, uv;
     for (int i = 0; i < kQuads; ++i) {
         const float* r = &s.rects[size_t(i) * 4];
@@ -136,7 +155,7 @@ void BareQuadsOneArray(benchmark::State& state) {
 }
 
 void LoadDds(benchmark::State& state, fixtures::DdsKind kind) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     auto file = fixtures::solidDds(kind, 512, 512, fixtures::Colour{10, 20, 30, 255});
     for (auto _ : state) {
@@ -148,7 +167,7 @@ void LoadDds(benchmark::State& state, fixtures::DdsKind kind) {
 }
 
 void BareTexImage(benchmark::State& state, fixtures::DdsKind kind) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     auto file = fixtures::solidDds(kind, 512, 512, fixtures::Colour{10, 20, 30, 255});
     const uint8_t* pixels = file.data() + 128;
@@ -176,7 +195,7 @@ std::vector<uint8_t> benchJpeg(int w, int h) {
 }
 
 void LoadJpeg(benchmark::State& state) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     const int side = int(state.range(0));
     auto file = benchJpeg(side, side);
@@ -190,7 +209,7 @@ void LoadJpeg(benchmark::State& state) {
 
 // libjpeg straight from memory into a tight buffer, then glTexImage2D.
 void BareJpeg(benchmark::State& state) {
-    if (!openDisplay())
+    if (!bench::openDisplay())
         return state.SkipWithError("no GL context");
     const int side = int(state.range(0));
     auto file = benchJpeg(side, side);
@@ -223,9 +242,20 @@ void BareJpeg(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(EngineQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BareQuadsImmediate)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BareQuadsOneArray)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define PH_QUAD_FORMAT(fn, name, kind, stored) \
+    BENCHMARK_CAPTURE(fn, name, Format{fixtures::DdsKind::kind, stored})->Unit(benchmark::kMillisecond)->UseRealTime()
+#define PH_QUAD_BENCH(fn)                        \
+    PH_QUAD_FORMAT(fn, bgra32, Bgra32, false);   \
+    PH_QUAD_FORMAT(fn, dxt1, Dxt1, false);       \
+    PH_QUAD_FORMAT(fn, dxt3, Dxt3, false);       \
+    PH_QUAD_FORMAT(fn, dxt5, Dxt5, false);       \
+    PH_QUAD_FORMAT(fn, dxt1_stored, Dxt1, true); \
+    PH_QUAD_FORMAT(fn, dxt3_stored, Dxt3, true); \
+    PH_QUAD_FORMAT(fn, dxt5_stored, Dxt5, true)
+PH_QUAD_BENCH(EngineQuads);
+PH_QUAD_BENCH(EngineQuadsOneTexture);
+PH_QUAD_BENCH(BareQuadsImmediate);
+PH_QUAD_BENCH(BareQuadsOneArray);
 BENCHMARK_CAPTURE(LoadDds, Dxt1, fixtures::DdsKind::Dxt1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BareTexImage, Dxt1, fixtures::DdsKind::Dxt1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(LoadDds, Bgra32, fixtures::DdsKind::Bgra32)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "layers/RenderLayerSWF.h"
+#include "bench/BenchDisplay.h"
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
 #include "render/GL.h"
@@ -70,15 +71,6 @@ swf::base_file* openMovie(const char* path) {
     return new swf::base_file(swf::base_file::memory_buffer, int(g_movie.size()), g_movie.data());
 }
 
-bool openDisplay() {
-    static bool ok = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        return render::initDisplay();
-    }();
-    return ok;
-}
-
 // The engine's player set-up around one layer, made once per process.
 struct Scene {
     swf::gc_ptr<swf::player> player = new swf::player;
@@ -91,7 +83,7 @@ struct Scene {
 
     Scene() {
         swf::register_log_callback(nullptr);
-        if (openDisplay()) {
+        if (bench::openDisplay()) {
             ogl = swf::create_render_handler_ogl();
             ogl->initialize();
             swf::set_texture_bridge(&bridge);

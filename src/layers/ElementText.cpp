@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "layers/FieldText.h"
 #include "layers/RenderLayerScript.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/Texture.h"
 #include "render/fonts/TextSprite.h"
@@ -145,10 +146,12 @@ void Element::drawText() {
                              finiteOrZero(m.m[0][1] * 20), finiteOrZero(m.m[1][1] * 20), 0, 0,
                              0, 0, 1, 0,
                              finiteOrZero(m.m[0][2]), finiteOrZero(m.m[1][2]), 0, 1};
+    render::flushDraws();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glMultMatrixf(mat);
     m_textSprite->draw();
+    render::flushDraws();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }

@@ -4,6 +4,7 @@
 
 #include "config/CVar.h"
 #include "layers/RenderLayerScript.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/fonts/BitmapFont.h"
 #include "render/fonts/TextDraw.h"
@@ -25,6 +26,7 @@ const render::BitmapFont* fieldFont(const swf::edit_text_character& field) {
 void pushFieldTransform(const swf::matrix& m) {
     const GLfloat mat[16] = {m.m[0][0] * 20, m.m[1][0] * 20, 0, 0, m.m[0][1] * 20, m.m[1][1] * 20, 0, 0,
                              0,              0,              1, 0, m.m[0][2],      m.m[1][2],      0, 1};
+    render::flushDraws();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glMultMatrixf(mat);
@@ -113,6 +115,7 @@ void drawSwfText(swf::edit_text_character* field) {
         render::drawGlyphs(font, x, y, line, colour);
         y += float(lineHeight);
     }
+    render::flushDraws();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "render/Display.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/Texture.h"
 
@@ -23,6 +24,7 @@ void fxGLRenderContext::init(int width, int height) {
 }
 
 void fxGLRenderContext::begin() {
+    render::flushDraws();
     render::beginOverlay(m_width, m_height);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -31,12 +33,14 @@ void fxGLRenderContext::begin() {
 }
 
 void fxGLRenderContext::end() {
+    render::flushDraws();
     render::endOverlay();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void fxGLRenderContext::setTexture(render::Texture* texture) {
+    render::flushDraws();
     if (texture && texture->onGpu())
         render::bind(texture);
     else
@@ -47,6 +51,7 @@ void fxGLRenderContext::draw(const float* vertices, int vertexCount, uint32_t fl
                              int texCoordOffset, int colourOffset) {
     if (!vertices || vertexCount <= 0)
         return;
+    render::flushDraws();
     glBlendFunc(GL_SRC_ALPHA, (flags & DRAW_ALPHA_BLEND) ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
     auto& gl = render::glEntryPoints();
     uintptr_t origin = reinterpret_cast<uintptr_t>(vertices);

@@ -23,6 +23,11 @@ void declareDpiAware();                 // nothing to do where the host scales f
 // Gives memory the process no longer uses back to the system, after a big
 // load or unload (a movie layer made or destroyed).
 void trimWorkingSet();
+// Lets freed heap memory stay with the process between frames instead of
+// going back to the system at every free. A software GL driver allocates
+// and frees megabytes of scratch memory per frame; returning it each time
+// costs a page fault per page on the next frame.
+void keepFrameScratchMemory();
 // Bytes of the process's memory resident in RAM now (0 when unknown).
 uint64_t residentMemoryBytes();
 

@@ -84,6 +84,18 @@ void trimWorkingSet() {
 #endif
 }
 
+void keepFrameScratchMemory() {
+#if defined(__GLIBC__)
+    // Up to 64 MiB of free memory at the top of the heap is kept rather than
+    // trimmed, blocks below 8 MiB come from the heap rather than from mmap
+    // (an mmap block is unmapped again on free), and the heap grows 8 MiB at
+    // a time. trimWorkingSet() still hands everything back on request.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TOP_PAD, 8 << 20);
+#endif
+}
+
 uint64_t residentMemoryBytes() {
     // The second field of statm: resident pages.
     FILE* statm = fopen("/proc/self/statm", "r");

@@ -34,3 +34,18 @@ constexpr uint32_t kDdsMaxSide = 16384;
 DdsError parseDds(const uint8_t* data, size_t size, DdsImage& image);
 
 }  // namespace render
+
+namespace render {
+
+// The top-level image of a DXT1, DXT3 or DXT5 file as 8-bit R, G, B, A
+// pixels, rows top-down, width x height (blocks past the right or bottom
+// edge are cut). The decoding follows the S3TC rules: 5:6:5 end colours
+// widened by bit replication, the in-between colours as (171 a + 85 b) / 256
+// and (86 a + 170 b) / 256 (rounded down; exactly what Mesa's software
+// rasterizer shows) or the rounded half in three-colour mode, which DXT1
+// blocks whose first colour is not above the second use, with transparent
+// black; DXT3 alpha nibbles widened, DXT5 alpha in the eight- or six-step
+// ramp. False for an uncompressed image.
+bool decodeDxt(const DdsImage& image, uint8_t* rgba);
+
+}  // namespace render

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Host.h"
 #include "render/DisplayCVars.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/Quad.h"
 #include "render/Texture.h"
@@ -113,6 +115,7 @@ void lookUpEntryPoints() {
 
 bool initDisplay() {
     const int w = logicalWidth(), h = logicalHeight();
+    platform::keepFrameScratchMemory();   // the GL driver's per-frame scratch stays mapped
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
         fprintf(stderr, "Unable to init SDL: %s\n", SDL_GetError());
         exit(1);
@@ -158,6 +161,8 @@ bool initDisplay() {
 }
 
 void shutdownDisplay() {
+    flushDraws();
+    forgetStreamBuffer();
     if (g_display.context)
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(g_display.context));
     if (g_display.window)
@@ -191,6 +196,7 @@ bool isFullscreen() {
 }
 
 void applyViewport(bool doubled) {
+    flushDraws();
     const DisplayState& d = g_display;
     Viewport v = viewportFor(doubled, isFullscreen(), cvars::d_fullScreenDesktop->value.b,
                              d.fit.keepAspect, logicalWidth(), logicalHeight(), d.desktopWidth,
@@ -203,6 +209,7 @@ void beginOverlay(int width, int height) {
         width = logicalWidth();
     if (height == 0)
         height = logicalHeight();
+    flushDraws();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -210,6 +217,7 @@ void beginOverlay(int width, int height) {
 }
 
 void endOverlay() {
+    flushDraws();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }
@@ -219,6 +227,7 @@ void clearFrame(bool doubled) {
     applyViewport(doubled);
     glDisable(GL_TEXTURE_2D);
     drawQuad(clearQuad());
+    flushDraws();
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     endOverlay();
@@ -229,6 +238,7 @@ void clearFrame(bool doubled) {
 // driver) does not: there the commands of every frame would pile up in the
 // driver, unexecuted and holding memory, until something read pixels back.
 void present() {
+    flushDraws();
     if (!g_display.window)
         return;
     glFlush();
@@ -294,6 +304,7 @@ void setFullscreen(bool on) {
     if (on && cvars::d_fullScreenDesktop->value.b)
         w = d.desktopWidth, h = d.desktopHeight;
 
+    flushDraws();
     unloadAllTextures();
     if (g_hooks.unloadVideoTextures)
         g_hooks.unloadVideoTextures();
@@ -302,6 +313,7 @@ void setFullscreen(bool on) {
     if (d.window)
         SDL_DestroyWindow(d.window);
     d.context = nullptr;
+    forgetStreamBuffer();   // died with the context
     d.window = createWindow(w, h, on ? SDL_WINDOW_FULLSCREEN : 0);
     if (!d.window)
         d.window = createWindow(w, h, oldFlags & SDL_WINDOW_FULLSCREEN);

@@ -28,7 +28,9 @@ void initQuad(ScreenQuad& quad);
 void setQuadRect(ScreenQuad& quad, Rgba colour, float x0, float y0, float x1, float y1);
 void setQuadVertex(ScreenQuad& quad, int i, float x, float y, float u, float v);
 // Binds the texture when set; an untextured quad without texture turns 2D
-// texturing off (the next bind turns it on again).
+// texturing off (the next bind turns it on again). Consecutive quads with
+// the same texture, coordinate flag and colour are collected and reach GL
+// as one array draw at the next state change (render/DrawBatch.h).
 void drawQuad(const ScreenQuad& quad);
 
 // --- stencil clip stack ------------------------------------------------------

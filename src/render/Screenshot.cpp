@@ -11,6 +11,7 @@
 
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 
 #ifndef GL_UNSIGNED_INT_8_8_8_8
@@ -53,6 +54,7 @@ void buildDdsHeader(uint8_t (&out)[128]) {
 }  // namespace
 
 void writeScreenshot() {
+    flushDraws();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, kShotWidth, kShotHeight, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8, g_shotPixels);
@@ -73,6 +75,7 @@ bool saveScreenshotPng(const char* path) {
         return false;
     GLint viewport[4] = {};
     applyViewport(false);
+    flushDraws();
     glGetIntegerv(GL_VIEWPORT, viewport);
     int drawableW = 0, drawableH = 0;
     SDL_GL_GetDrawableSize(d.window, &drawableW, &drawableH);

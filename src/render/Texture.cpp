@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/CVar.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/ImageMath.h"
 #include "render/PixMap.h"
@@ -15,6 +16,11 @@ CVar* d_resampleTextures = declareCVar("d_resampleTextures", CVAR_BOOL, "true", 
                                        "upload non-power-of-two images resampled");
 CVar* d_noLoadTextures = declareCVar("d_noLoadTextures", CVAR_BOOL, "false", 32, "DDS loading does nothing");
 CVar* d_noUnloadTextures = declareCVar("d_noUnloadTextures", CVAR_BOOL, "false", 32, "unload does nothing");
+// A software rasterizer decodes DXT blocks again for every texel it samples,
+// which halves its fill rate; 32-bit pixels it samples directly.
+CVar* d_unpackDxt = declareCVar("d_unpackDxt", CVAR_INT, "2", 32,
+                                "DXT textures: 0 sent as stored, 1 unpacked to 32-bit pixels at load, "
+                                "2 unpacked when the GL renderer is a software rasterizer");
 }  // namespace cvars
 
 namespace render {
@@ -67,6 +73,7 @@ void copyText(char (&field)[128], const char* text) {
 void deleteGlTexture(Texture* t) {
     if (!t->glNameHolder)
         return;
+    flushDraws();
     GLuint name = *t->glNameHolder;
     glDeleteTextures(1, &name);
     delete t->glNameHolder;
@@ -88,6 +95,7 @@ void setUnpackForPitch(int w, int bpp, int pitch) {
 }
 
 void createGlTexture(Texture* t, bool clamp) {
+    flushDraws();
     GLuint name = 0;
     glGenTextures(1, &name);
     t->glNameHolder = new unsigned(name);
@@ -202,6 +210,7 @@ Texture* directAt(size_t index) { return index < g_direct.items.size() ? g_direc
 bool upload(Texture* t, int w, int h, const void* pixels, bool hasAlpha, bool rgbaOrder, int pitch) {
     if (!t || w <= 0 || h <= 0)
         return false;
+    flushDraws();
     if (t->glNameHolder) {
         if (!isGlNameShared(*t->glNameHolder, t)) {
             GLuint name = *t->glNameHolder;
@@ -250,6 +259,7 @@ bool setPixels(Texture* texture, PixMap* pixmap) {
 void bind(Texture* texture) {
     if (!texture || !texture->glNameHolder)
         return;
+    flushDraws();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, *texture->glNameHolder);
     glDisable(GL_TEXTURE_GEN_S);

@@ -7,4 +7,5 @@ namespace cvars {
 extern CVar* d_resampleTextures;
 extern CVar* d_noLoadTextures;
 extern CVar* d_noUnloadTextures;
+extern CVar* d_unpackDxt;
 }  // namespace cvars

@@ -1,10 +1,13 @@
 // Loading file-backed textures: DDS images go to the GPU as stored, JPEG
 // images through the RGB upload path (resampled when needed).
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "profiler/LoadProfile.h"
 #include "render/Content.h"
 #include "render/DdsImage.h"
+#include "render/Display.h"
 #include "render/GL.h"
 #include "render/JpegImage.h"
 #include "render/Texture.h"
@@ -28,12 +31,33 @@ GLenum compressedFormat(DdsFormat format) {
     }
 }
 
+bool softwareRenderer() {
+    const std::string& r = displayState().renderer;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (r.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool unpackDxt() {
+    const int mode = cvars::d_unpackDxt->value.i;
+    return mode == 1 || (mode == 2 && softwareRenderer());
+}
+
 void sendDds(const DdsImage& image) {
     GLsizei w = GLsizei(image.width), h = GLsizei(image.height);
     if (image.format == DdsFormat::Bgra32) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.pixels);
         return;
+    }
+    if (unpackDxt()) {
+        std::vector<uint8_t> rgba(size_t(image.width) * image.height * 4);
+        if (decodeDxt(image, rgba.data())) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            return;
+        }
     }
     auto compressed = glEntryPoints().glCompressedTexImage2DARB;
     if (compressed)

@@ -118,3 +118,66 @@ TEST(DdsParse, RefusesDamagedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// One 4 x 4 block (or the alpha and colour halves of one) decoded, a
+// 2 x 1 image so that cutting at the edges is exercised too.
+std::vector<uint8_t> decodeOne(render::DdsFormat format, std::vector<uint8_t> block, uint32_t w = 4, uint32_t h = 4) {
+    render::DdsImage image;
+    image.format = format;
+    image.width = w;
+    image.height = h;
+    image.pixels = block.data();
+    image.byteCount = block.size();
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 0xAB);
+    EXPECT_TRUE(render::decodeDxt(image, rgba.data()));
+    return rgba;
+}
+
+}  // namespace
+
+// Texel codes 0, 1, 2, 3 in the first row; red (0xF800) and blue (0x001F) ends.
+TEST(DxtDecode, ColourRampsAndThreeColourMode) {
+    struct Case {
+        const char* what;
+        render::DdsFormat format;
+        std::vector<uint8_t> block;
+        std::vector<uint8_t> firstRow;   // 4 texels of R, G, B, A
+    };
+    const std::vector<uint8_t> redBlue = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0};
+    const std::vector<uint8_t> blueRed = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0};
+    std::vector<uint8_t> dxt3 = {0x10, 0x32, 0, 0, 0, 0, 0, 0};   // alpha nibbles 0, 1, 2, 3
+    dxt3.insert(dxt3.end(), blueRed.begin(), blueRed.end());
+    std::vector<uint8_t> dxt5 = {200, 100, 0x88, 0x0E, 0, 0, 0, 0};  // alpha codes 0, 1, 2, 7
+    dxt5.insert(dxt5.end(), redBlue.begin(), redBlue.end());
+    const Case cases[] = {
+        {"four colours", render::DdsFormat::Dxt1, redBlue,
+         {255, 0, 0, 255, 0, 0, 255, 255, 170, 0, 84, 255, 85, 0, 169, 255}},
+        {"three colours", render::DdsFormat::Dxt1, blueRed,
+         {0, 0, 255, 255, 255, 0, 0, 255, 128, 0, 128, 255, 0, 0, 0, 0}},
+        {"dxt3 always four", render::DdsFormat::Dxt3, dxt3,
+         {0, 0, 255, 0, 255, 0, 0, 17, 84, 0, 170, 34, 169, 0, 85, 51}},
+        {"dxt5 eight-step alpha", render::DdsFormat::Dxt5, dxt5,
+         {255, 0, 0, 200, 0, 0, 255, 100, 170, 0, 84, 185, 85, 0, 169, 114}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rgba = decodeOne(c.format, c.block);
+        EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 16), c.firstRow) << c.what;
+    }
+}
+
+TEST(DxtDecode, CutsBlocksAtTheImageEdgeAndRefusesShortData) {
+    std::vector<uint8_t> rgba = decodeOne(render::DdsFormat::Dxt1, {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0}, 2, 1);
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+    render::DdsImage image;
+    image.format = render::DdsFormat::Dxt5;
+    image.width = image.height = 4;
+    std::vector<uint8_t> half(8);
+    image.pixels = half.data();
+    image.byteCount = half.size();
+    std::vector<uint8_t> out(64);
+    EXPECT_FALSE(render::decodeDxt(image, out.data()));
+    image.format = render::DdsFormat::Bgra32;
+    EXPECT_FALSE(render::decodeDxt(image, out.data()));
+}

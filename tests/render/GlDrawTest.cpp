@@ -10,6 +10,7 @@
 
 #include "GlTestSupport.h"
 #include "render/Display.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/Quad.h"
 
@@ -139,6 +140,29 @@ TEST(GlClip, SecondUseStartsFromACleanStencil) {
     render::popClipMask();
     EXPECT_TRUE(near(readPixel(50, 10), 0, 0, 0));
     EXPECT_TRUE(near(readPixel(550, 10), 255, 0, 0));
+}
+
+// Consecutive quads with the same state reach GL as one draw; a quad with
+// other state submits what came before, so overlaps keep their order.
+TEST(GlDraw, SameStateQuadsDrawOnceAndInOrder) {
+    REQUIRE_GL();
+    render::clearFrame(false);
+    const long before = render::submittedDraws();
+    render::beginOverlay();
+    render::ScreenQuad quad;
+    struct Step { Rgba colour; float x0, x1; };
+    // red, red (one draw), green over both, red again over the green
+    for (const Step& step : {Step{kRed, 0, 40}, Step{kRed, 60, 100}, Step{kGreen, 20, 80}, Step{kRed, 50, 70}}) {
+        render::setQuadRect(quad, step.colour, step.x0, 0, step.x1, 20);
+        render::drawQuad(quad);
+    }
+    render::endOverlay();
+    EXPECT_EQ(render::submittedDraws() - before, 3);
+    EXPECT_TRUE(near(readPixel(10, 10), 255, 0, 0, 0));
+    EXPECT_TRUE(near(readPixel(30, 10), 0, 255, 0, 0));    // green over the first red
+    EXPECT_TRUE(near(readPixel(60, 10), 255, 0, 0, 0));    // the last red over the green
+    EXPECT_TRUE(near(readPixel(75, 10), 0, 255, 0, 0));
+    EXPECT_TRUE(near(readPixel(90, 10), 255, 0, 0, 0));
 }
 
 TEST(GlDraw, BatchCounterIsPlainState) {

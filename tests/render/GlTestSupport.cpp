@@ -9,6 +9,7 @@
 #include "render/Content.h"
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 
 // Mesa keeps driver allocations until the process ends; leak reports from
@@ -69,6 +70,7 @@ Pixel readPixel(int x, int y) {
     uint8_t rgba[4] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
+    render::flushDraws();
     glReadPixels(x, render::logicalHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return Pixel{rgba[0], rgba[1], rgba[2]};
 }
@@ -85,6 +87,7 @@ Box coverage(int x0, int y0, int x1, int y1, int level) {
     std::vector<uint8_t> rgba(size_t(x1 - x0) * size_t(y1 - y0) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
+    render::flushDraws();
     glReadPixels(x0, render::logicalHeight() - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     Box box;

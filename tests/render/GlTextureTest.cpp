@@ -10,6 +10,7 @@
 #include "ImageFixtures.h"
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/PixMap.h"
 #include "render/Quad.h"
@@ -54,6 +55,7 @@ protected:
         cvars::d_resampleTextures->value.b = true;
         cvars::d_noUnloadTextures->value.b = false;
         cvars::d_noLoadTextures->value.b = false;
+        cvars::d_unpackDxt->value.i = 2;
     }
 };
 
@@ -81,7 +83,8 @@ TEST_F(GlTexture, EveryDdsKindDrawsItsColour) {
     }
 }
 
-TEST_F(GlTexture, DxtImagesGoToTheGpuCompressed) {
+TEST_F(GlTexture, DxtImagesGoToTheGpuCompressedWhenAskedTo) {
+    cvars::d_unpackDxt->value.i = 0;
     std::vector<uint8_t> file = fixtures::solidDds(DdsKind::Dxt1, 10, 6, Colour{255, 0, 0, 255});
     render::Texture texture;
     ASSERT_TRUE(render::loadDdsMemory(&texture, "odd.dds", file.data(), file.size()));
@@ -89,6 +92,42 @@ TEST_F(GlTexture, DxtImagesGoToTheGpuCompressed) {
     EXPECT_EQ(boundLevelSize(GL_TEXTURE_COMPRESSED), GL_TRUE);
     EXPECT_EQ(boundLevelSize(GL_TEXTURE_WIDTH), 10);     // never resampled
     EXPECT_EQ(boundLevelSize(GL_TEXTURE_COMPRESSED_IMAGE_SIZE), 48);
+}
+
+// The RGBA pixels of the logical rectangle (x, y, w, h), rows top-down.
+std::vector<uint8_t> readRgba(int x, int y, int w, int h) {
+    render::flushDraws();
+    std::vector<uint8_t> rows(size_t(w) * size_t(h) * 4);
+    glReadPixels(x, render::logicalHeight() - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    return rows;
+}
+
+// Unpacked at load, a DXT image must look exactly as the driver shows the
+// compressed blocks: random blocks (both DXT1 modes, every alpha code)
+// drawn texel for texel with blending off, compared byte for byte.
+TEST_F(GlTexture, UnpackedDxtLooksLikeTheCompressedImage) {
+    uint32_t seed = 12345;
+    for (DdsKind kind : {DdsKind::Dxt1, DdsKind::Dxt3, DdsKind::Dxt5}) {
+        std::vector<uint8_t> file = fixtures::ddsHeader(kind, 64, 32);
+        const size_t bytes = (64 / 4) * (32 / 4) * (kind == DdsKind::Dxt1 ? 8 : 16);
+        for (size_t i = 0; i < bytes; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            file.push_back(uint8_t(seed >> 24));
+        }
+        std::vector<uint8_t> shown[2];
+        for (int unpack : {0, 1}) {
+            cvars::d_unpackDxt->value.i = unpack;
+            render::Texture texture;
+            ASSERT_TRUE(render::loadDdsMemory(&texture, "random.dds", file.data(), file.size()));
+            render::bind(&texture);
+            EXPECT_EQ(boundLevelSize(GL_TEXTURE_COMPRESSED), unpack ? GL_FALSE : GL_TRUE);
+            glDisable(GL_BLEND);
+            drawTextured(&texture, 0, 0, 64, 32);
+            shown[unpack] = readRgba(0, 0, 64, 32);
+            glEnable(GL_BLEND);
+        }
+        EXPECT_EQ(shown[0], shown[1]) << "kind " << int(kind);
+    }
 }
 
 TEST_F(GlTexture, DamagedDdsLeavesTheTextureEmpty) {

@@ -8,6 +8,7 @@
 #include "GlTestSupport.h"
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
+#include "render/DrawBatch.h"
 #include "render/Texture.h"
 #include "render/GL.h"
 #include "render/Texture.h"
@@ -26,6 +27,7 @@ Extent litExtent(int x0, int y0, int x1, int y1) {
     std::vector<uint8_t> rgba(size_t(x1 - x0) * size_t(y1 - y0) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
+    render::flushDraws();
     glReadPixels(x0, render::logicalHeight() - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     Extent e;
     e.rows.assign(size_t(y1 - y0), false);

@@ -43,7 +43,7 @@ bool sets_background(const swf::movie_def_impl& def) {
 
 void draw_frame(swf::root* r, swf::render_handler* rh, const swf::movie_def_impl* def, bool white) {
   const swf::rgba bg = white ? swf::rgba(255, 255, 255, 255) : r->get_background_color();
-  render::applyViewport(false);
+  render::applyViewport(false);   // also hands queued draws to GL before the clear
   glClearColor(bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   const swf::rect& f = def->get_frame_rect();

@@ -1,6 +1,7 @@
 #include "render/fonts/TextDraw.h"
 
 #include "render/Display.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/Texture.h"
 #include "render/fonts/BitmapFont.h"
@@ -44,6 +45,7 @@ void drawGlyphs(const BitmapFont* font, float x, float y, const std::u16string& 
         pen += float(g.advance);
     }
     const bool textured = font->texture && font->texture->onGpu();
+    flushDraws();
     if (textured)
         bind(font->texture);
     else

@@ -1,5 +1,6 @@
 #include "swf/render/bitmap_info_ogl.h"
 
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/Texture.h"
 
@@ -19,6 +20,7 @@ bitmap_info_ogl::~bitmap_info_ogl() {
 
 void bitmap_info_ogl::bind() {
   if (!m_texture) return;
+  render::flushDraws();   // the filter below belongs to whatever texture is bound
   render::bind(m_texture);
   GLint filter = render::textureFilterMode() == 1 ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);

@@ -5,9 +5,11 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "render/Display.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/Quad.h"
 #include "swf/render/bitmap_info_ogl.h"
@@ -15,6 +17,8 @@
 namespace swf {
 
 namespace {
+
+bool same_matrix(const matrix& a, const matrix& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
 
 // Multiplies the modelview matrix by the 2 x 3 affine matrix.
 void push_matrix(const matrix& m) {
@@ -83,6 +87,54 @@ void render_handler_ogl::style::apply() const {
   glTexGenfv(GL_T, GL_OBJECT_PLANE, t_plane);
 }
 
+bool render_handler_ogl::style::same_look(const style& o) const {
+  if (m_mode != o.m_mode || m_color.r != o.m_color.r || m_color.g != o.m_color.g ||
+      m_color.b != o.m_color.b || m_color.a != o.m_color.a)
+    return false;
+  if (m_mode == COLOR) return true;
+  if (m_mode != BITMAP_WRAP && m_mode != BITMAP_CLAMP) return false;   // leaves state as it finds it
+  if (m_bitmap != o.m_bitmap) return false;
+  if (!m_bitmap) return true;
+  return m_bitmap->get_width() == o.m_bitmap->get_width() &&
+         m_bitmap->get_height() == o.m_bitmap->get_height() &&
+         same_matrix(m_bitmap_matrix, o.m_bitmap_matrix) &&
+         std::memcmp(m_bitmap_color_transform.m, o.m_bitmap_color_transform.m,
+                     sizeof m_bitmap_color_transform.m) == 0;
+}
+
+bool render_handler_ogl::shape_batch::accepts(const style& fill, const matrix& m) const {
+  // Anything that changed GL state since the collection began has submitted
+  // it, so a pending collection still has its fill's state current.
+  return render::isPending(this) && fill.same_look(m_fill) && same_matrix(m, m_matrix);
+}
+
+void render_handler_ogl::shape_batch::start(const style& fill, const matrix& m) {
+  m_fill = fill;
+  m_matrix = m;
+  m_coords.clear();
+  render::makePending(this);
+}
+
+void render_handler_ogl::shape_batch::add(const int16_t* coords, int vertex_count) {
+  m_coords.insert(m_coords.end(), coords, coords + size_t(vertex_count) * 2);
+}
+
+void render_handler_ogl::shape_batch::submit() {
+  if (m_coords.empty()) return;
+  push_matrix(m_matrix);
+  const void* base = render::streamVertices(m_coords.data(), m_coords.size() * sizeof(int16_t));
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_SHORT, 4, base);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(m_coords.size() / 2));
+  render::countSubmittedDraw();
+  glDisableClientState(GL_VERTEX_ARRAY);
+  render::unbindStream();
+  pop_matrix();
+  m_coords.clear();
+}
+
+render_handler_ogl::~render_handler_ogl() { render::dropPending(&m_shapes); }
+
 bool render_handler_ogl::style::needs_second_pass() const {
   return (m_mode == BITMAP_WRAP || m_mode == BITMAP_CLAMP) && m_has_nonzero_bitmap_additive_color;
 }
@@ -102,7 +154,7 @@ void render_handler_ogl::begin_display(rgba, int, int, int, int, float x_min, fl
                                        float y_min, float y_max) {
   m_display_width = std::fabs(x_max - x_min);
   m_display_height = std::fabs(y_max - y_min);
-  render::applyViewport(false);
+  render::applyViewport(false);   // submits anything collected before
   render::beginOverlay(overlay_extent(x_max), overlay_extent(y_max));
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -113,6 +165,7 @@ void render_handler_ogl::begin_display(rgba, int, int, int, int, float x_min, fl
 // Texture-coordinate generation of bitmap fills is switched off again so
 // that engine drawing after the movie is not affected by it.
 void render_handler_ogl::end_display() {
+  render::flushDraws();
   pop_matrix();
   glDisable(GL_TEXTURE_GEN_S);
   glDisable(GL_TEXTURE_GEN_T);
@@ -121,16 +174,35 @@ void render_handler_ogl::end_display() {
 void render_handler_ogl::draw_triangles(const int16_t* coords, int vertex_count) {
   if (!coords || vertex_count <= 0) return;
   const style& fill = m_fill_style[0];
+  ++render::batchCount();
+  // Meshes with a colour or plain bitmap fill are collected while fill and
+  // matrix stay the same. A disabled fill draws with whatever state it finds
+  // and an additive pass needs its first pass drawn before the next mesh,
+  // so those two draw at once.
+  const bool collectable =
+      fill.m_mode == style::COLOR ||
+      ((fill.m_mode == style::BITMAP_WRAP || fill.m_mode == style::BITMAP_CLAMP) && !fill.needs_second_pass());
+  if (collectable) {
+    if (!m_shapes.accepts(fill, m_current_matrix)) {
+      render::flushDraws();
+      fill.apply();
+      m_shapes.start(fill, m_current_matrix);
+    }
+    m_shapes.add(coords, vertex_count);
+    return;
+  }
+  render::flushDraws();
   fill.apply();
   push_matrix(m_current_matrix);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_SHORT, 4, coords);
   glDrawArrays(GL_TRIANGLES, 0, vertex_count);
-  ++render::batchCount();
+  render::countSubmittedDraw();
   if (fill.needs_second_pass()) {
     fill.apply_second_pass();
     glDrawArrays(GL_TRIANGLES, 0, vertex_count);
     ++render::batchCount();
+    render::countSubmittedDraw();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   glDisableClientState(GL_VERTEX_ARRAY);
@@ -139,6 +211,7 @@ void render_handler_ogl::draw_triangles(const int16_t* coords, int vertex_count)
 
 void render_handler_ogl::draw_line_strip(const int16_t* coords, int vertex_count) {
   if (!coords || vertex_count <= 0) return;
+  render::flushDraws();
   m_line_style.apply();
   const matrix& m = m_current_matrix;
   const float x_scale = std::sqrt(m.m[0][0] * m.m[0][0] + m.m[1][0] * m.m[1][0]);
@@ -219,6 +292,7 @@ void render_handler_ogl::draw_bitmap(const matrix& m, bitmap_info* bi, const rec
 
 void render_handler_ogl::set_antialiasing(bool on) {
   m_enable_antialias = on ? 1 : 0;
+  render::flushDraws();
   int buffers = 0;
   if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) != 0 || buffers < 1) return;
   if (on) glEnable(GL_MULTISAMPLE);
@@ -226,6 +300,7 @@ void render_handler_ogl::set_antialiasing(bool on) {
 }
 
 bool render_handler_ogl::stencil_contains(const rect& r, uint8_t value) {
+  render::flushDraws();
   GLint vp[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, vp);
   const float limit = 1.0e9f;

@@ -7,6 +7,9 @@
 // bitmap fills whose colour transform adds colour; line strips with rounded
 // joins (points); textured quads; nested stencil masks.
 #pragma once
+#include <vector>
+
+#include "render/DrawBatch.h"
 #include "swf/render/render_handler.h"
 
 namespace swf {
@@ -27,7 +30,27 @@ class render_handler_ogl : public render_handler {
     void apply() const;
     bool needs_second_pass() const;
     void apply_second_pass() const;
+    // Whether applying this record sets exactly the GL state applying other
+    // sets (what a draw with either looks like).
+    bool same_look(const style& other) const;
   };
+
+  // Consecutive triangle meshes drawn with the same fill and the same matrix,
+  // collected into one array draw.
+  class shape_batch final : public render::DrawBatch {
+   public:
+    bool accepts(const style& fill, const matrix& m) const;
+    void start(const style& fill, const matrix& m);   // the fill is applied already
+    void add(const int16_t* coords, int vertex_count);
+    void submit() override;
+
+   private:
+    style m_fill;
+    matrix m_matrix;
+    std::vector<int16_t> m_coords;
+  };
+
+  ~render_handler_ogl() override;
 
   bitmap_info* make_bitmap_info(render::Texture* texture) override;
   void begin_display(rgba background, int viewport_x, int viewport_y, int viewport_width,
@@ -69,6 +92,7 @@ class render_handler_ogl : public render_handler {
   color_transform m_current_cxform;
   style m_fill_style[2];
   style m_line_style;
+  shape_batch m_shapes;
 };
 
 render_handler* create_render_handler_ogl();

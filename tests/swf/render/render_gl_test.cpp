@@ -13,6 +13,7 @@
 #include <string>
 
 #include "render/Display.h"
+#include "render/DrawBatch.h"
 #include "render/GL.h"
 #include "render/GlTestSupport.h"
 #include "render/Quad.h"
@@ -123,6 +124,36 @@ TEST_F(SwfRenderGl, SolidSquare) {
   EXPECT_TRUE(near(readPixel(101, 101), 255, 0, 0));
   EXPECT_TRUE(near(readPixel(98, 150), 0, 0, 0));
   EXPECT_TRUE(near(readPixel(150, 201), 0, 0, 0));
+}
+
+// Meshes with the same fill and matrix reach GL as one draw; a new fill or
+// matrix submits what came before, so later meshes stay on top. The
+// statistics still count every mesh.
+TEST_F(SwfRenderGl, SameFillAndMatrixMeshesDrawOnceAndInOrder) {
+  const int16_t left[] = {0, 0, 2000, 0, 0, 2000};                  // 0..100 px
+  const int16_t right[] = {4000, 0, 6000, 0, 4000, 2000};           // 200..300 px
+  const int16_t across[] = {1000, 0, 5000, 0, 1000, 400};           // over both, 20 px high
+  const long draws = render::submittedDraws();
+  const int batches = render::batchCount();
+  m_handler->set_matrix(matrix());
+  m_handler->set_fill_color(0, rgba(255, 0, 0, 255));
+  m_handler->draw_triangles(left, 3);
+  m_handler->draw_triangles(right, 3);
+  m_handler->set_fill_color(0, rgba(0, 255, 0, 255));
+  m_handler->draw_triangles(across, 3);
+  matrix down;
+  down.m[1][2] = 600;   // 30 px lower, same fill
+  m_handler->set_matrix(down);
+  m_handler->draw_triangles(across, 3);
+  m_handler->end_display();
+  m_began = false;
+  EXPECT_EQ(render::submittedDraws() - draws, 3);
+  EXPECT_EQ(render::batchCount() - batches, 4);
+  EXPECT_TRUE(near(readPixel(10, 50), 255, 0, 0));
+  EXPECT_TRUE(near(readPixel(60, 5), 0, 255, 0));    // green over the first red
+  EXPECT_TRUE(near(readPixel(205, 2), 0, 255, 0));
+  EXPECT_TRUE(near(readPixel(60, 35), 0, 255, 0));   // the moved copy
+  EXPECT_TRUE(near(readPixel(205, 40), 255, 0, 0));
 }
 
 TEST_F(SwfRenderGl, ShapeWithAHole) {
