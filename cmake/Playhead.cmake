@@ -14,6 +14,8 @@
 #       links whole archives so that static registrations (CVars, script
 #       classes, global functions) survive the linker.
 
+include(GNUInstallDirs)
+
 set(PH_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # The public SWF test suite the player's tests run over when it is present:
@@ -85,6 +87,7 @@ function(ph_add_tool name)
   add_executable(${name} ${ARG_SOURCES})
   _ph_link(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 function(ph_add_bench name)

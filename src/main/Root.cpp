@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "config/Config.h"
 #include "core/Log.h"
@@ -16,11 +17,13 @@
 #include "particles/fxManager.h"
 #include "platform/Host.h"
 #include "render/Display.h"
+#include "render/GL.h"
 #include "render/Quad.h"
 #include "render/fonts/BitmapFont.h"
 #include "render/fonts/TrueTypeRegistry.h"
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
+#include "swf/action/action.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
 #include "swf/display/edit_text_character.h"
@@ -96,6 +99,10 @@ bool Root::init() {
     fillTrigTables();
     mountContent();
     StringTable::load("strings.st");
+    // The interpreter first, so that the player gets the script globals.
+    swf::install_action_interpreter();
+    swf::set_extension_module_folder(
+        std::filesystem::absolute("modules").lexically_normal().string().c_str());
     m_player = new swf::player;
     m_player->add_ref();
     readConfiguration();
@@ -201,8 +208,25 @@ void Root::endFrame() {
     if (lastFrame && !m_screenshotPath.empty() && !render::saveScreenshotPng(m_screenshotPath.c_str()))
         fprintf(stderr, "playhead: could not write the screenshot '%s'\n", m_screenshotPath.c_str());
     render::present();
+    if (m_statsInterval)
+        reportStats();
     if (lastFrame)
         setFlag(QUIT, true);
+}
+
+void Root::reportStats() {
+    ++m_framesPresented;
+    if (m_framesPresented == 1)
+        printf("stats: first frame presented %u ms after start-up began\n",
+               platform::tickCountMs() - m_startTick);
+    if (m_framesPresented % m_statsInterval == 0) {
+        printf("stats: frame %u resident %llu KiB\n", m_framesPresented,
+               (unsigned long long)(platform::residentMemoryBytes() / 1024));
+        // The driver keeps the first error since the last query.
+        if (GLenum error = glGetError(); error != GL_NO_ERROR)
+            printf("stats: GL error 0x%04x\n", unsigned(error));
+    }
+    fflush(stdout);
 }
 
 bool Root::update() {

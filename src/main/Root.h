@@ -46,6 +46,9 @@ public:
     // save the last of those frames as a PNG file.
     void setFrameLimit(uint32_t frames) { m_frameLimit = frames; }
     void setScreenshotPath(const std::string& path) { m_screenshotPath = path; }
+    // Every this many frames (0: never), print the frame number and the
+    // resident memory; the first presented frame is reported as well.
+    void setStatsInterval(uint32_t frames) { m_statsInterval = frames; }
 
 private:
     void onFlagsChanged(unsigned mask, bool on);
@@ -55,6 +58,7 @@ private:
     void startParticles();
     void startSwfRendering();
     void endFrame();
+    void reportStats();
 
     swf::player* m_player = nullptr;                 // owned: one reference
     swf::render_handler* m_renderHandler = nullptr;  // owned
@@ -70,6 +74,8 @@ private:
 
     uint32_t m_frameLimit = 0;
     uint32_t m_framesRun = 0;
+    uint32_t m_statsInterval = 0;
+    uint32_t m_framesPresented = 0;
     std::string m_screenshotPath;
 };
 

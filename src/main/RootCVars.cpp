@@ -1,5 +1,7 @@
 #include "main/RootCVars.h"
 
+#include "swf/action/action.h"
+
 namespace cvars {
 CVar* vfsConfig      = declareCVar("vfsConfig", CVAR_STRING, "", 32, "active variant tags of the file system");
 CVar* d_windowWidth  = declareCVar("d_windowWidth", CVAR_INT, "1024", 1, "logical screen width");
@@ -9,6 +11,14 @@ CVar* d_Pause        = declareCVar("d_Pause", CVAR_BOOL, "false", 32, "pass 0 as
 CVar* d_pauseQuad    = declareCVar("d_pauseQuad", CVAR_BOOL, "true", 32, "draw the pause picture while inactive");
 CVar* d_updateSpeed  = declareCVar("d_updateSpeed", CVAR_FLOAT, "1", 32, "frame time multiplier");
 CVar* d_DTMax        = declareCVar("d_DTMax", CVAR_FLOAT, "0.1", 16, "upper bound of the frame time in seconds");
+// A movie script that runs longer than this is stopped, so it cannot hang
+// the game; 0 turns the limit off.
+CVar* d_swfScriptTimeLimit = [] {
+    CVar* var = declareCVar("d_swfScriptTimeLimit", CVAR_FLOAT, "15", 32,
+                            "seconds one run of a movie script may take before it is stopped");
+    var->attach([](CVar& v) { swf::set_action_time_limit(v.value.f); });
+    return var;
+}();
 }  // namespace cvars
 
 namespace {

@@ -12,4 +12,5 @@ extern CVar* d_Pause;
 extern CVar* d_pauseQuad;
 extern CVar* d_updateSpeed;
 extern CVar* d_DTMax;
+extern CVar* d_swfScriptTimeLimit;
 }  // namespace cvars

@@ -23,6 +23,8 @@ void declareDpiAware();                 // nothing to do where the host scales f
 // Gives memory the process no longer uses back to the system, after a big
 // load or unload (a movie layer made or destroyed).
 void trimWorkingSet();
+// Bytes of the process's memory resident in RAM now (0 when unknown).
+uint64_t residentMemoryBytes();
 
 enum class InstanceLock { Created, AlreadyHeld, Failed };
 // A system-wide named lock that dies with the process. Released at exit

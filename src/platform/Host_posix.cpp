@@ -84,6 +84,17 @@ void trimWorkingSet() {
 #endif
 }
 
+uint64_t residentMemoryBytes() {
+    // The second field of statm: resident pages.
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long long size = 0, resident = 0;
+    bool read = fscanf(statm, "%llu %llu", &size, &resident) == 2;
+    fclose(statm);
+    return read ? resident * uint64_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
 InstanceLock acquireInstanceLock(const std::string& name) {
     const char* dir = getenv("XDG_RUNTIME_DIR");
     std::string path = (dir && *dir) ? dir : "/tmp";

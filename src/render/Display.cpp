@@ -224,9 +224,15 @@ void clearFrame(bool doubled) {
     endOverlay();
 }
 
+// The flush hands the frame's commands to the driver. A window's swap
+// implies it, but a swap on an off-screen surface (the headless video
+// driver) does not: there the commands of every frame would pile up in the
+// driver, unexecuted and holding memory, until something read pixels back.
 void present() {
-    if (g_display.window)
-        SDL_GL_SwapWindow(g_display.window);
+    if (!g_display.window)
+        return;
+    glFlush();
+    SDL_GL_SwapWindow(g_display.window);
 }
 
 void clearAndPresentTwice() {

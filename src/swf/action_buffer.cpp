@@ -41,6 +41,12 @@ void action_buffer::read_block(swf_stream* in, int size) {
   if (m_buffer.size() == 0 || data()[m_buffer.size() - 1] != 0) terminate();
 }
 
+void action_buffer::set_code(const unsigned char* bytes, int size) {
+  m_buffer.clear();
+  if (bytes && size > 0) m_buffer.append(bytes, size);
+  if (m_buffer.size() == 0 || data()[m_buffer.size() - 1] != 0) terminate();
+}
+
 void action_buffer::terminate() {
   uint8_t end = 0;
   m_buffer.append(&end, 1);

@@ -2,6 +2,8 @@
 // button or clip-event record. The interpreter runs it; loading only copies
 // the bytes, shared by reference between frames, clips and functions.
 #pragma once
+#include "swf/base/array.h"
+#include "swf/base/base_string.h"
 #include "swf/base/membuf.h"
 #include "swf/base/ref_counted.h"
 
@@ -22,6 +24,14 @@ class action_buffer : public ref_counted {
   int size() const { return m_buffer.size(); }
   const unsigned char* data() const { return static_cast<const unsigned char*>(m_buffer.data()); }
   int action_count() const;          // actions before the end action
+  // Takes the bytes as they are (tests, native code); an end action is
+  // appended when the bytes lack one.
+  void set_code(const unsigned char* bytes, int size);
+
+  // The constant dictionary: filled by the first ConstantPool action run in
+  // this buffer (its position is kept; -1 until then), then left alone.
+  array<base_string> m_dictionary;
+  int                m_decl_dict_processed_at = -1;
 
  private:
   void terminate();

@@ -2,18 +2,12 @@
 
 namespace swf {
 namespace {
-bool s_verbose_parse = false;
-bool s_verbose_action = false;
 bool s_use_cache_files = false;
 file_opener_callback s_opener = nullptr;
 sound_play_callback s_sound = nullptr;
 fscommand_callback s_fscommand = nullptr;
 }  // namespace
 
-void set_verbose_parse(bool on) { s_verbose_parse = on; }
-bool get_verbose_parse() { return s_verbose_parse; }
-void set_verbose_action(bool on) { s_verbose_action = on; }
-bool get_verbose_action() { return s_verbose_action; }
 void register_file_opener_callback(file_opener_callback fn) { s_opener = fn; }
 file_opener_callback get_file_opener_callback() { return s_opener; }
 void set_use_cache_files(bool on) { s_use_cache_files = on; }

@@ -1,17 +1,12 @@
 // Process-wide switches and callbacks of the SWF player's loader.
 #pragma once
 
+#include "swf/base/trace_flags.h"
+
 namespace swf {
 
 class base_file;
 class character;
-
-// Trace switches: parse tracing logs every tag as it is read, action
-// tracing lists action blocks.
-void set_verbose_parse(bool on);
-bool get_verbose_parse();
-void set_verbose_action(bool on);
-bool get_verbose_action();
 
 // The player never opens files itself: every movie comes through this.
 // The callback returns a new stream (the player deletes it) or null.
@@ -35,9 +30,3 @@ void register_fscommand_callback(fscommand_callback fn);
 fscommand_callback get_fscommand_callback();
 
 }  // namespace swf
-
-// Parse tracing, with the arguments only evaluated when it is on.
-#define SWF_TRACE_PARSE(...) \
-  do { if (::swf::get_verbose_parse()) ::swf::log_msg(__VA_ARGS__); } while (0)
-#define SWF_TRACE_ACTION(...) \
-  do { if (::swf::get_verbose_action()) ::swf::log_msg(__VA_ARGS__); } while (0)

@@ -28,7 +28,7 @@ bool near(const uint8_t* p, const Sample& s) {
 
 TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
     const fs::path demo = fs::path(PH_BINARY_DIR) / "demo";
-    ASSERT_TRUE(fs::exists(demo / "scene.swf")) << "the demo game is built with the engine";
+    ASSERT_TRUE(fs::exists(demo / "data.pak")) << "the demo game is built with the engine";
     const fs::path shot = fs::temp_directory_path() / ("ph_demo_" + std::to_string(getpid()) + ".png");
     const fs::path out = fs::temp_directory_path() / ("ph_demo_" + std::to_string(getpid()) + ".out");
     const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" + std::string(PH_ENGINE) +

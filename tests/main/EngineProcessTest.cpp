@@ -65,6 +65,15 @@ TEST_F(EngineProcess, GameFlagChangesDirectory) {
     EXPECT_NE(run("--frames notanumber"), 0);
 }
 
+TEST_F(EngineProcess, HelpAndVersionPrintAndExit) {
+    ASSERT_EQ(run("--version"), 0);
+    EXPECT_EQ(output().rfind("playhead ", 0), 0u) << output();
+    ASSERT_EQ(run("--help"), 0);
+    EXPECT_NE(output().find("--screenshot"), std::string::npos) << output();
+    EXPECT_EQ(run("--no-such-flag"), 2);
+    EXPECT_NE(output().find("usage: playhead"), std::string::npos) << output();
+}
+
 }  // namespace
 
 namespace {

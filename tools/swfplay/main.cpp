@@ -30,7 +30,7 @@ const char k_usage[] =
     "  --png OUT.png  write the shown frame: the movie's stage at its own size,\n"
     "                 on the movie's background colour, or white when it sets none\n"
     "  --scale F      enlarge (or shrink) the picture by F (default 1)\n"
-    "  --trace        print the movie's log and trace output on stdout\n"
+    "  --trace        print trace output on stdout, other log on stderr\n"
     "  --click X,Y@FRAME\n"
     "                 press the left button at stage pixel X,Y before advance\n"
     "                 FRAME (from 1) and release it before the next one\n"

@@ -12,6 +12,7 @@
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
 #include "render/GL.h"
+#include "swf/action/action.h"
 #include "swf/base/base_file.h"
 #include "swf/display/root.h"
 #include "swf/execute_tags.h"
@@ -19,6 +20,7 @@
 #include "swf/render/engine_texture_bridge.h"
 #include "swf/render/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
+#include "swf/vm/as_globals.h"
 #include "swf/vm/player.h"
 
 namespace swfplay {
@@ -104,10 +106,16 @@ int stage_to_movie(int pixel, float far_edge_twips, int stage_pixels) {
 }
 
 void print_log(bool, const char* text) {
+  // trace output goes to stdout exactly as trace wrote it; the player's
+  // other messages to stderr, one per line.
+  if (swf::log_is_trace()) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    return;
+  }
   const size_t n = std::strlen(text);
-  std::fputs(text, stdout);
-  if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fputs(text, stderr);
+  if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stderr);
 }
 
 void use_logical_size(int width, int height) {
@@ -128,6 +136,7 @@ int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
 
   int status = 0;
   {
+    swf::install_action_interpreter();
     swf::gc_ptr<swf::player> p = new swf::player;
     swf::gc_ptr<swf::movie_def_impl> def = new swf::movie_def_impl;
     def->read(memory_file(bytes));

@@ -99,6 +99,8 @@ sprite_instance* character::get_root_movie() {
   return p ? p->get_root_movie() : nullptr;
 }
 
+as_object* character::find_root_movie() { return get_root_movie(); }
+
 root* character::get_root() {
   character* p = get_parent();
   return p ? p->get_root() : nullptr;

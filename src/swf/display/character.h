@@ -103,6 +103,7 @@ class character : public as_object {
   virtual bool            is_drawable() const { return true; }
   virtual character_def*  get_character_def() const { return nullptr; }
   virtual sprite_instance* get_root_movie();
+  as_object*              find_root_movie() override;
   virtual root*           get_root();
 
   // Engine hooks.

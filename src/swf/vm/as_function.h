@@ -3,13 +3,19 @@
 //   as_function     base of callable objects (type text "function")
 //   as_c_function   a native function taking one fn_call
 //   as_s_function   a script function over a block of action code; its body
-//                   runs through the installed script runner (none until the
-//                   interpreter exists, then calls yield undefined)
+//                   runs through the script runner the interpreter installs
+//                   (swf/action/action.h); without it calls yield undefined
 //   fn_call         what a function receives: result, this, environment, args
+//
+// A native function reads its arguments with fn.arg(i) and writes
+// *fn.result. Native code calls script functions with call_method below or
+// with the helpers of swf/vm/as_globals.h (call_function, call_method by
+// name), which push the arguments for it.
 #pragma once
 #include <cstdint>
 
 #include "swf/base/array.h"
+#include "swf/vm/as_environment.h"
 #include "swf/vm/as_object.h"
 
 namespace swf {
@@ -81,49 +87,8 @@ class as_s_function : public as_function {
   uint8_t                m_local_register_count = 0;
   uint16_t               m_function2_flags = 0;
   array<param>           m_args;
+  with_stack             m_with_stack;   // in force where the function was defined
   weak_ptr<as_object>    m_target;
-};
-
-// The value stack, registers, locals and target of running code. One per
-// sprite instance, one per temporary native call.
-class as_environment {
- public:
-  struct frame_slot {
-    base_string name;            // empty: a frame barrier
-    as_value    value;
-  };
-
-  explicit as_environment(player* owner = nullptr);
-
-  void      push(const as_value& v) { m_stack.push_back(v); }
-  as_value  pop();
-  as_value& top(int i);          // 0 = top; out of range gives a scratch undefined
-  as_value& bottom(int index);   // absolute index; out of range gives a scratch undefined
-  void      drop(int n);         // never below an empty stack
-  int       get_top_index() const { return m_stack.size() - 1; }
-  int       stack_size() const { return m_stack.size(); }
-
-  as_value& global_register(int i);     // 0..3; others give a scratch value
-  as_object* get_target() const { return m_target.get(); }
-  void       set_target(as_object* t) { m_target = t; }
-
-  void set_local(const base_string& name, const as_value& v);   // current frame only
-  void add_local(const base_string& name, const as_value& v);
-  bool find_local(const base_string& name, as_value* v) const;
-  void push_frame_barrier() { add_local(base_string(), as_value()); }
-  int  local_frame_size() const { return m_local_frames.size(); }
-  void truncate_local_frames(int size);
-
-  player* get_player() const { return m_player.get(); }
-  void    set_player(player* p) { m_player = p; }
-
- private:
-  array<as_value>   m_stack;
-  as_value          m_global_register[4];
-  array<frame_slot> m_local_frames;
-  weak_ptr<as_object> m_target;
-  weak_ptr<player>  m_player;
-  as_value          m_scratch;
 };
 
 // Calls func with this and the nargs arguments that start at

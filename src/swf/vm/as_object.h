@@ -81,6 +81,8 @@ class as_object : public ref_counted {
   virtual void        copy_to(as_object* target) const;
   virtual void        dump() const;
   virtual as_environment* get_environment() { return nullptr; }
+  // The root movie of the clip tree this object belongs to (clips answer).
+  virtual as_object*  find_root_movie() { return nullptr; }
   virtual void        advance(float delta_seconds) {}
 
   // Stores a member with the not-enumerated flag.

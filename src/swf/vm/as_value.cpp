@@ -273,6 +273,11 @@ void number_to_string(base_string* out, double v) {
     *out = "NaN";
     return;
   }
+  // The platform would print "inf"; scripts expect the script names.
+  if (std::isinf(v)) {
+    *out = v > 0 ? "Infinity" : "-Infinity";
+    return;
+  }
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.14g", v);
   *out = buf;

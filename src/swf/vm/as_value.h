@@ -103,12 +103,12 @@ class as_value {
   as_value& operator&=(int v) { set_int(to_int32() & v); return *this; }
   as_value& operator|=(int v) { set_int(to_int32() | v); return *this; }
   as_value& operator^=(int v) { set_int(to_int32() ^ v); return *this; }
+  int32_t to_int32() const;                   // modulo 2^32, as the bit operators need
   void shl(int v);
   void asr(int v);
   void lsr(int v);
 
  private:
-  int32_t to_int32() const;                   // modulo 2^32, as the bit operators need
 
   type     m_type = UNDEFINED;
   uint32_t m_flags = 0;
@@ -130,7 +130,8 @@ class as_value {
 bool string_to_number(double* out, const char* text);
 bool string_to_number(int* out, const char* text, int radix);
 
-// printf-style "%.14g", with "NaN" for not-a-number.
+// printf-style "%.14g", with "NaN" for not-a-number and "Infinity" /
+// "-Infinity" for the infinities.
 void number_to_string(base_string* out, double v);
 
 }  // namespace swf

@@ -4,11 +4,11 @@
 #include "swf/base/base_random.h"
 #include "swf/base/base_timer.h"
 #include "swf/base/engine_mutex.h"
+#include "swf/vm/as_globals.h"
 #include "swf/vm/as_object.h"
 
 namespace swf {
 
-bool player::s_verbose_action = false;
 int player::s_player_count = 0;
 
 // Each player starts the shared random sequence at a place of its own.
@@ -17,6 +17,7 @@ player::player() : m_start_time_ms(get_ticks()) {
   ++s_player_count;
   const int skip = int(get_systime() % 256);
   for (int i = 0; i < skip; ++i) next_random();
+  run_global_initializers(this);
 }
 
 player::~player() {

@@ -12,6 +12,7 @@
 #include "swf/base/base_string.h"
 #include "swf/base/hash.h"
 #include "swf/base/ref_counted.h"
+#include "swf/base/trace_flags.h"
 
 namespace swf {
 
@@ -47,8 +48,9 @@ class player : public ref_counted {
   bool get_force_realtime_framerate() const { return m_force_realtime_framerate; }
   void set_force_realtime_framerate(bool on) { m_force_realtime_framerate = on; }
 
-  static bool get_verbose_action() { return s_verbose_action; }
-  static void set_verbose_action(bool on) { s_verbose_action = on; }
+  // The one action-tracing switch of the process (swf/base/trace_flags.h).
+  static bool get_verbose_action() { return swf::get_verbose_action(); }
+  static void set_verbose_action(bool on) { swf::set_verbose_action(on); }
 
   // The directory prefix tried for imported movies.
   void set_workdir(const char* dir) { m_workdir = dir ? dir : ""; }
@@ -82,7 +84,6 @@ class player : public ref_counted {
   base_string            m_workdir;
   base_string            m_flash_vars;
   bool                   m_separate_thread = true;
-  static bool            s_verbose_action;
   static int             s_player_count;
 };
 

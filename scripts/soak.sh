@@ -1,0 +1,79 @@
+#!/bin/sh
+# Soak run of the demo game: FRAMES frames in a virtual X server while a
+# script moves the real pointer over the scene, clicks and types, with the
+# resident memory sampled every 500 frames. Fails when the engine exits
+# badly, prints anything but its own report lines (script errors, GL or
+# audio errors, warnings), or when resident memory after the warm-up grows
+# by more than BOUND_KIB (default 16384 KiB).
+#   scripts/soak.sh FRAMES [BUILD_DIR]
+# PH_SOAK_WRAPPER runs the engine under another program (a debugger, ...).
+set -eu
+FRAMES=${1:?usage: scripts/soak.sh FRAMES [BUILD_DIR]}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${2:-$ROOT/build}" && pwd)
+BOUND_KIB=${BOUND_KIB:-16384}
+WARMUP=1000
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Runs inside the X server: the engine in the background, the player in
+# front until the engine is gone.
+cat > "$work/play.sh" <<'EOF'
+#!/bin/sh
+"$@" > "$PH_SOAK_OUT" 2>&1 &
+engine=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name "Playhead demo" 2>/dev/null | head -1) && [ -n "$window" ] && break
+  kill -0 $engine 2>/dev/null || break
+  sleep 0.2
+done
+# Over the door, the mailbox and the meadow; a click or a key now and then.
+step=0
+while kill -0 $engine 2>/dev/null; do
+  step=$((step + 1))
+  case $((step % 6)) in
+    0) xdotool mousemove --window "$window" 510 480 click 1 ;;
+    1) xdotool mousemove --window "$window" 700 560 ;;
+    2) xdotool mousemove --window "$window" 760 540 click 1 ;;
+    3) xdotool mousemove --window "$window" 200 650 ;;
+    4) xdotool key --window "$window" a ;;
+    5) xdotool mousemove --window "$window" 512 300 ;;
+  esac 2>/dev/null || true
+  sleep 0.05
+done
+wait $engine
+EOF
+chmod +x "$work/play.sh"
+
+export PH_SOAK_OUT="$work/engine.out"
+status=0
+ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$work/play.sh" ${PH_SOAK_WRAPPER:-} "$BUILD/playhead" --game "$BUILD/demo" \
+  --frames "$FRAMES" --stats 500 || status=$?
+cat "$work/engine.out" | grep -v "^stats: frame" || true
+if [ $status -ne 0 ]; then
+  echo "soak: the engine ended with status $status"
+  exit 1
+fi
+
+# Every line must be one of the engine's or the demo's own report lines.
+unexpected=$(grep -v -E "^(stats: (frame [0-9]+ resident [0-9]+ KiB|first frame presented .*)|demo: .*)$" \
+  "$work/engine.out" || true)
+if [ -n "$unexpected" ]; then
+  echo "soak: unexpected output (errors or warnings):"
+  echo "$unexpected" | head -20
+  exit 1
+fi
+grep -q "^demo: $FRAMES frames" "$work/engine.out" || { echo "soak: the demo did not run $FRAMES frames"; exit 1; }
+
+# Resident memory after the warm-up: the largest growth over the first sample.
+awk -v warmup=$WARMUP -v bound=$BOUND_KIB '
+  /^stats: frame/ { frame = $3; kib = $5
+    if (frame < warmup) next
+    if (base == "") base = kib
+    if (kib - base > grow) grow = kib - base
+    samples++ }
+  END {
+    printf "soak: %d samples after frame %d, resident memory grew by %d KiB (bound %d KiB)\n", samples, warmup, grow, bound
+    exit (samples > 0 && grow <= bound) ? 0 : 1 }' "$work/engine.out"
