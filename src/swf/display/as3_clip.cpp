@@ -75,6 +75,16 @@ void clip_add_frame_script(const fn_call& fn) {
   }
 }
 
+// addEventListener(type, listener): looks up flash.MouseEvent and nothing
+// more; events are not delivered to AS3 listeners.
+void clip_add_event_listener(const fn_call& fn) {
+  player* p = fn.get_player();
+  as_object* global = p ? p->get_global() : nullptr;
+  as_value flash, mouse_event;
+  if (global && global->get_member(base_stringi("flash"), &flash) && flash.to_object())
+    flash.to_object()->get_member(base_stringi("MouseEvent"), &mouse_event);
+}
+
 // The timeline methods AS3 code calls on its clips, put on the global
 // MovieClip's prototype (made when the global has no MovieClip yet) unless
 // that prototype already has them.
@@ -99,7 +109,7 @@ void ensure_movieclip_methods(player* p) {
       {"addFrameScript", clip_add_frame_script}, {"gotoAndStop", clip_goto_and_stop},
       {"gotoAndPlay", clip_goto_and_play},       {"stop", clip_stop},
       {"play", clip_play},                       {"nextFrame", clip_next_frame},
-      {"prevFrame", clip_prev_frame},
+      {"prevFrame", clip_prev_frame},            {"addEventListener", clip_add_event_listener},
   };
   for (const auto& m : methods) {
     base_stringi name(m.name);

@@ -46,7 +46,8 @@ swfbuild::Movie from_text(const std::string& text) {
 }
 
 // Main registers frame scripts for frames 1 and 3 (0-based 0 and 2); the
-// frame-3 script stops the clip. Each frame also carries an AS2 block.
+// frame-3 script stops the clip. Each frame also carries an AS2 block. The
+// listener it adds is never called: AS3 events are not delivered.
 const char* kDocumentClass = R"(
 movie version 10 rate 30
 attributes 0x08
@@ -81,6 +82,11 @@ abc main
     getlocal_0
     getproperty frame3
     callpropvoid addFrameScript 4
+    getlocal_0
+    pushstring "click"
+    getlocal_0
+    getproperty frame1
+    callpropvoid addEventListener 2
     returnvoid
   end
   class Main extends flash.display.MovieClip init ctor
