@@ -154,6 +154,9 @@ void movie_def_impl::add_scene_frame_label(int frame, const base_string& label) 
 void movie_def_impl::add_abc(const base_string& name, const membuf& block) {
   m_abc_name = name;
   m_abc = block;
+  gc_ptr<abc_def> parsed = new abc_def;
+  if (parsed->read(static_cast<const uint8_t*>(block.data()), block.size(), get_verbose_parse()))
+    m_abc_blocks.push_back(parsed);
 }
 
 void movie_def_impl::add_character(int id, character_def* def) {

@@ -1,6 +1,7 @@
 // The definition of a whole SWF file: header values, the character
 // dictionary and, per frame, the control tags to execute.
 #pragma once
+#include "swf/abc/abc_def.h"
 #include "swf/base/hash.h"
 #include "swf/bitmap_character.h"
 #include "swf/bitmap_info.h"
@@ -96,6 +97,12 @@ class movie_def_impl : public movie_definition_sub {
   const array<import_info>& get_imports() const { return m_imports; }
   const hash<int, base_string>& get_symbol_classes() const { return m_symbol_classes; }
 
+  // ActionScript 3: the parsed DoABC blocks in file order, and the class
+  // name SymbolClass linked to a character id (id 0: the document class).
+  int      get_abc_count() const { return m_abc_blocks.size(); }
+  abc_def* get_abc(int index) const { return m_abc_blocks[index].get(); }
+  bool     get_symbol_class(int id, base_string* name) const { return m_symbol_classes.get(id, name); }
+
  private:
   bool read_header(base_file* in, int* end_position, base_file** stream);
   void read_frame_values(swf_stream* str);
@@ -126,6 +133,7 @@ class movie_def_impl : public movie_definition_sub {
   jpeg_tables* m_jpeg_tables = nullptr;
   base_string m_abc_name;
   membuf m_abc;
+  array<gc_ptr<abc_def>> m_abc_blocks;
   hash<int, base_string> m_symbol_classes;
   hash<int, base_string> m_scenes;
   hash<int, base_string> m_scene_frame_labels;

@@ -1,6 +1,7 @@
 // Movie definition tags other than shapes and sprites: buttons, edit text,
 // bitmaps, asset import/export and init actions.
 #include "swfbuild/Movie.h"
+#include "swfbuild/Abc.h"
 
 #include <algorithm>
 
@@ -165,6 +166,16 @@ Movie& Movie::exportAssets(const std::vector<AssetEntry>& entries) {
     BitWriter w;
     writeEntries(w, entries);
     return tag(TagExportAssets, w.take());
+}
+
+Movie& Movie::doAbc(const std::string& name, const Bytes& block, uint32_t flags) {
+    return tag(TagDoABC, doAbcBody(name, block, flags));
+}
+
+Movie& Movie::symbolClass(const std::vector<AssetEntry>& entries) {
+    BitWriter w;
+    writeEntries(w, entries);
+    return tag(TagSymbolClass, w.take());
 }
 
 Movie& Movie::importAssets(const std::string& url, const std::vector<AssetEntry>& entries) {

@@ -136,6 +136,10 @@ public:
     Movie& importAssets2(const std::string& url, const std::vector<AssetEntry>& entries);
     Movie& doInitAction(uint16_t spriteId, const Actions& a);
     Movie& doInitAction(uint16_t spriteId, const Bytes& code);
+    // ActionScript 3: a DoABC tag with an assembled block (see Abc.h), and
+    // SymbolClass pairs (id 0 names the document class).
+    Movie& doAbc(const std::string& name, const Bytes& block, uint32_t flags = 1);
+    Movie& symbolClass(const std::vector<AssetEntry>& entries);
 
     // Header frame count as written.
     uint16_t headerFrameCount() const;

@@ -27,7 +27,7 @@ enum TagCode : uint16_t {
     TagDefineEditText = 37, TagDefineSprite = 39, TagFrameLabel = 43,
     TagDefineMorphShape = 46, TagExportAssets = 56, TagImportAssets = 57,
     TagDoInitAction = 59, TagFileAttributes = 69, TagPlaceObject3 = 70,
-    TagImportAssets2 = 71, TagDefineShape4 = 83, TagDefineMorphShape2 = 84,
+    TagImportAssets2 = 71, TagSymbolClass = 76, TagDoABC = 82, TagDefineShape4 = 83, TagDefineMorphShape2 = 84,
 };
 
 struct Tag {

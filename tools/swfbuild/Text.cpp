@@ -1,4 +1,6 @@
 #include "swfbuild/Text.h"
+#include "swfbuild/AbcText.h"
+#include "swfbuild/TextTokens.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,66 +11,6 @@
 
 namespace swfbuild {
 namespace {
-
-struct Token {
-    std::string text;
-    bool quoted = false;
-};
-using Tokens = std::vector<Token>;
-
-// Splits a line into words, "quoted strings" (with \" \\ \n escapes) and ';'.
-// A '#' outside quotes starts a comment.
-bool tokenize(std::string_view line, Tokens& out, std::string& error) {
-    size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
-        if (c == '#') break;
-        if (c == ';') { out.push_back({";", false}); ++i; continue; }
-        Token t;
-        if (c == '"') {
-            t.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char d = line[i++];
-                if (d == '"') { closed = true; break; }
-                if (d == '\\' && i < line.size()) {
-                    char e = line[i++];
-                    t.text.push_back(e == 'n' ? '\n' : e == 't' ? '\t' : e);
-                } else {
-                    t.text.push_back(d);
-                }
-            }
-            if (!closed) { error = "unterminated string"; return false; }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ';' && line[i] != '\r')
-                t.text.push_back(line[i++]);
-        }
-        out.push_back(std::move(t));
-    }
-    return true;
-}
-
-std::optional<double> number(const Token& t) {
-    if (t.quoted || t.text.empty()) return std::nullopt;
-    double v = 0;
-    auto r = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.text.data() + t.text.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-std::optional<int64_t> integer(const Token& t) {
-    if (t.quoted || t.text.empty()) return std::nullopt;
-    int64_t v = 0;
-    const char* b = t.text.data();
-    const char* e = b + t.text.size();
-    int base = 10;
-    if (t.text.size() > 2 && t.text[0] == '0' && (t.text[1] == 'x' || t.text[1] == 'X')) { b += 2; base = 16; }
-    auto r = std::from_chars(b, e, v, base);
-    if (r.ec != std::errc() || r.ptr != e) return std::nullopt;
-    return v;
-}
 
 // Reads the words of one command with typed accessors; the first failure is kept.
 class Args {
@@ -488,6 +430,8 @@ bool assembleText(std::string_view statements, Actions& out, std::string& error)
 bool buildFromText(std::string_view text, Movie& movie, std::string& error) {
     std::optional<Sprite> sprite;
     uint16_t spriteId = 0;
+    std::optional<AbcText> abc;
+    std::string abcName;
     int lineNo = 0;
     auto failAt = [&](const std::string& msg) {
         error = "line " + std::to_string(lineNo) + ": " + msg;
@@ -504,6 +448,30 @@ bool buildFromText(std::string_view text, Movie& movie, std::string& error) {
         if (t.empty()) continue;
         std::string cmd = t[0].text;
         Args a(t, 1);
+        if (abc) {
+            if (!abc->line(t, err)) return failAt(err);
+            if (abc->done()) {
+                Bytes block = abc->bytes(err);
+                if (!err.empty()) return failAt(err);
+                movie.doAbc(abcName, block);
+                abc.reset();
+            }
+            continue;
+        }
+        if (cmd == "abc") {
+            if (sprite) return failAt("ABC blocks belong to the main timeline");
+            abcName = a.more() ? a.word() : std::string();
+            if (!a.done()) return failAt(a.error);
+            abc.emplace();
+            continue;
+        }
+        if (cmd == "symbolclass") {
+            uint16_t id = a.u16();
+            std::string name = a.word();
+            if (!a.done()) return failAt(a.error);
+            movie.symbolClass({{id, name}});
+            continue;
+        }
         if (cmd == "sprite") {
             if (sprite) return failAt("sprites do not nest");
             spriteId = a.u16();
@@ -522,6 +490,7 @@ bool buildFromText(std::string_view text, Movie& movie, std::string& error) {
         if (!a.ok()) return failAt(a.error);
     }
     if (sprite) return failAt("sprite " + std::to_string(spriteId) + " has no 'end'");
+    if (abc) return failAt("abc block has no 'end'");
     if (!movie.ok()) return failAt(movie.error());
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "swf/action_buffer.h"
+#include "swf/display/as3_clip.h"
 #include "swf/base/log.h"
 #include "swf/execute_tags.h"
 #include "swf/settings.h"
@@ -46,6 +47,9 @@ int sprite_instance::get_frame_count() const {
 void sprite_instance::collect_refs(array<as_object*>* out) const {
   character::collect_refs(out);
   for (int i = 0; i < m_display_list.size(); ++i) out->push_back(m_display_list.get(i));
+  for (const auto& e : m_frame_scripts)
+    if (as_object* fn = e.second.to_object()) out->push_back(fn);
+  if (as_object* fn = m_pending_frame_script.to_object()) out->push_back(fn);
 }
 
 // ---- play state, ranges, loops ----
@@ -125,6 +129,7 @@ void sprite_instance::execute_frame_tags(int frame, bool state_only) {
   if (const frame_tags* tags = def->get_playlist(frame)) {
     for (int i = 0; i < tags->size(); ++i) execute_tag_forward((*tags)[i], state_only);
   }
+  if (!state_only) get_frame_script(frame, &m_pending_frame_script);
 }
 
 void sprite_instance::execute_frame_tags_reverse(int frame) {
@@ -208,6 +213,20 @@ void sprite_instance::do_actions() {
     run_action_buffer(buf.get());
   }
   m_action_list.clear();
+  if (!m_pending_frame_script.is_undefined()) {
+    as_value fn = m_pending_frame_script;
+    m_pending_frame_script.set_undefined();
+    call_method(fn, &m_as_environment, as_value(this), 0, m_as_environment.get_top_index());
+  }
+}
+
+void sprite_instance::add_frame_script(int frame, const as_value& fn) {
+  if (fn.is_function()) m_frame_scripts.set(frame, fn);
+  else m_frame_scripts.erase(frame);
+}
+
+bool sprite_instance::get_frame_script(int frame, as_value* fn) const {
+  return m_frame_scripts.get(frame, fn);
 }
 
 // ---- advance ----
@@ -220,6 +239,10 @@ void sprite_instance::advance(float delta_seconds) {
 
   if (!m_on_event_load_called) {
     construct_script_class();
+    // The frame the clip starts on was entered before its class could
+    // register scripts for it.
+    as3_construct_clip(this);
+    if (m_pending_frame_script.is_undefined()) get_frame_script(m_current_frame, &m_pending_frame_script);
     on_event(event_id(event_id::LOAD));
   }
   follow_drag();

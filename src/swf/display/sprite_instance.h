@@ -84,6 +84,12 @@ class sprite_instance : public character {
   void run_action_buffer(action_buffer* buf);
   int  get_action_count() const { return m_action_list.size(); }
 
+  // ActionScript 3 frame scripts (addFrameScript): one function per
+  // 0-based frame; entering the frame makes it pending, and it runs after
+  // the frame's queued action blocks. An undefined function removes it.
+  void add_frame_script(int frame, const as_value& fn);
+  bool get_frame_script(int frame, as_value* fn) const;
+
   // Display list edits.
   character* add_display_object(int character_id, const base_string& name,
                                 const array<swf_event*>* event_handlers, int depth,
@@ -159,6 +165,8 @@ class sprite_instance : public character {
   weak_ptr<character>             m_mask;
   gc_ptr<canvas>                  m_canvas;
   gc_ptr<movie_definition_sub>    m_held_def;
+  hash<int, as_value>             m_frame_scripts;
+  as_value                        m_pending_frame_script;
   base_string                     m_text;          // scratch for to_string
 };
 
