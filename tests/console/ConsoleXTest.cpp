@@ -209,7 +209,7 @@ TEST(ConsoleX, TheDemoOpensTheConsoleAndTheProfilerOnItsKeys) {
     ASSERT_EQ(picture.width, 1024);
     // The translucent panel over the sky, and the edit strip.
     const Sample samples[] = {
-        {"panel over the sky", 900, 200, 25, 39, 64},
+        {"panel over the sky", 600, 250, 25, 39, 64},
         {"edit strip", 900, 312, 0x28, 0x40, 0x6c},
         {"the scene below", 20, 700, 0x3c, 0x8a, 0x3c},
     };
