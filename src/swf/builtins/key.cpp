@@ -24,9 +24,7 @@ class as_key : public as_object {
   // Listeners stay alive while they listen, as scripts expect.
   void collect_refs(array<as_object*>* out) const override {
     as_object::collect_refs(out);
-    for (int i = 0; i < m_listeners.size(); ++i) {
-      if (as_object* o = m_listeners[i]) out->push_back(o);
-    }
+    m_listeners.collect(out);
   }
 
   void set_key(int code, bool down) {

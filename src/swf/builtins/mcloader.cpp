@@ -28,9 +28,7 @@ class as_mcloader : public as_object {
 
   void collect_refs(array<as_object*>* out) const override {
     as_object::collect_refs(out);
-    for (int i = 0; i < m_listeners.size(); ++i) {
-      if (as_object* o = m_listeners[i]) out->push_back(o);
-    }
+    m_listeners.collect(out);
   }
 
   void send(event_id::id_code id, const array<as_value>& args) {

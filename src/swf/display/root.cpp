@@ -31,6 +31,12 @@ void listener::remove(as_object* obj) {
   }
 }
 
+void listener::collect(array<as_object*>* out) const {
+  for (int i = 0; i < size(); ++i) {
+    if (as_object* o = (*this)[i]) out->push_back(o);
+  }
+}
+
 as_object* listener::operator[](int index) const {
   return index >= 0 && index < m_items.size() ? m_items[index].get() : nullptr;
 }

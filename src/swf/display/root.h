@@ -36,6 +36,9 @@ class listener {
   void notify(const event_id& id);
   void advance(float delta_seconds);
   void clear() { m_items.clear(); }
+  // Appends the live listeners: holders report them to the heap so that
+  // an object stays alive while it listens, as scripts expect.
+  void collect(array<as_object*>* out) const;
 
  private:
   void compact();
