@@ -5,6 +5,7 @@
 
 #include "swf/action/interpreter_internal.h"
 #include "swf/create_movie.h"
+#include "swf/display/movie_loading.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/movie_def_impl.h"
@@ -194,24 +195,11 @@ void load_file(action_context& cx, const base_string& url, const as_value& targe
     SWF_TRACE_ACTION("load_file: target %s is't found\n", target_value.to_string());
     return;
   }
-  gc_ptr<character> hold(target);
-  if (url.empty()) {
-    if (sprite_instance* parent = as_sprite(target->get_parent())) parent->remove_display_object(target);
-    else target->remove_all_display_objects();
-    return;
-  }
-  base_string path = url;
-  if (!(url.size() > 1 && url[1] == ':') && url[0] != '/') {
-    player* p = cx.get_player();
-    path = p ? p->get_workdir() : base_string();
-    path += url;
-  }
-  if (ends_with_nocase(path, ".swf")) {
-    player* p = cx.get_player();
-    gc_ptr<movie_def_impl> def = create_movie(path.c_str(), p ? p->get_workdir().c_str() : "");
-    sprite_instance* sprite = as_sprite(target);
-    if (def && def->has_header() && sprite) sprite->replace_me(def.get());
-  } else if (ends_with_nocase(path, ".3ds")) {
+  // Movies load the way loadMovie loads them: only names inside the
+  // game's files, and the clip keeps its new definition.
+  if (url.empty() || ends_with_nocase(url, ".swf")) {
+    load_movie_into(target, url);
+  } else if (ends_with_nocase(url, ".3ds")) {
     log_error("the player is not linked to lib3ds -- can't load 3DS file\n");
   }
 }

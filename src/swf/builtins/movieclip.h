@@ -1,6 +1,7 @@
 // What the MovieClip methods share with the other classes: the offset of
 // script depths and the resolution of target paths.
 #pragma once
+#include "swf/display/movie_loading.h"
 #include "swf/base/base_string.h"
 
 namespace swf {
@@ -28,12 +29,5 @@ movie_definition_sub* movie_of(sprite_instance* clip);
 // Copies the members of init (when it is an object) onto ch.
 void copy_init_object(const as_value& init, character* ch);
 
-// Loads the movie at url through the player's file opener and puts it in
-// place of target; the empty url unloads target. Urls that would reach
-// outside the game's files (absolute, with a drive or scheme, or with a
-// ".." part) are refused with the load error message.
-bool load_movie_into(character* target, const base_string& url);
-// Whether url may be handed to the file opener (see load_movie_into).
-bool is_safe_movie_url(const base_string& url);
 
 }  // namespace swf
