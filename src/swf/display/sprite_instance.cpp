@@ -50,6 +50,14 @@ void sprite_instance::collect_refs(array<as_object*>* out) const {
   for (const auto& e : m_frame_scripts)
     if (as_object* fn = e.second.to_object()) out->push_back(fn);
   if (as_object* fn = m_pending_frame_script.to_object()) out->push_back(fn);
+  m_as_environment.collect_refs(out);
+}
+
+void sprite_instance::clear_refs() {
+  character::clear_refs();
+  m_as_environment.clear_refs();
+  m_frame_scripts.clear();
+  m_pending_frame_script = as_value();
 }
 
 // ---- play state, ranges, loops ----

@@ -33,6 +33,7 @@ class sprite_instance : public character {
   as_environment* get_environment() override { return &m_as_environment; }
   void        advance(float delta_seconds) override;
   void        collect_refs(array<as_object*>* out) const override;
+  void        clear_refs() override;
 
   // Mouse.
   character* get_topmost_mouse_entity(float x, float y) override;

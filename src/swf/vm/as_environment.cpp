@@ -139,6 +139,24 @@ bool as_environment::find_local(const base_string& name, as_value* v) const {
   return true;
 }
 
+void as_environment::collect_refs(array<as_object*>* out) const {
+  auto add = [out](const as_value& v) {
+    if (as_object* o = v.to_object()) out->push_back(o);
+  };
+  for (int i = 0; i < m_stack.size(); ++i) add(m_stack[i]);
+  for (const as_value& v : m_global_register) add(v);
+  for (int i = 0; i < m_local_registers.size(); ++i) add(m_local_registers[i]);
+  for (int i = 0; i < m_local_frames.size(); ++i) add(m_local_frames[i].value);
+}
+
+void as_environment::clear_refs() {
+  m_stack.clear();
+  for (as_value& v : m_global_register) v = as_value();
+  m_local_registers.clear();
+  m_register_base = 0;
+  m_local_frames.clear();
+}
+
 void as_environment::truncate_local_frames(int size) {
   if (size >= 0 && size < m_local_frames.size()) m_local_frames.resize(size);
 }

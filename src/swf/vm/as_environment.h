@@ -73,6 +73,12 @@ class as_environment {
   as_value* find_local_slot(const base_string& name);           // through all frames
   void push_frame_barrier() { add_local(base_string(), as_value()); }
   int  local_frame_size() const { return m_local_frames.size(); }
+
+  // For the object heap: the objects the stack, the registers and the
+  // locals hold, and dropping them all (the owner is unreachable; its
+  // frame-level locals may point back at it, as in "var self = this").
+  void collect_refs(array<as_object*>* out) const;
+  void clear_refs();
   void truncate_local_frames(int size);
 
   // Variables: names with a path ("a.b:c", "/clip:var", "_root.x") and
