@@ -30,7 +30,8 @@ float coord(const fn_call& fn, int i) {
 }
 
 rgba rgb_of(double v, uint8_t alpha) {
-  uint32_t c = std::isfinite(v) ? uint32_t(int64_t(v)) : 0;
+  // The colour is the number's low 32 bits; fmod keeps huge values in range.
+  uint32_t c = std::isfinite(v) ? uint32_t(int64_t(std::fmod(v, 4294967296.0))) : 0;
   return rgba(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), alpha);
 }
 
