@@ -202,6 +202,36 @@ TEST(TheoraDecoder, HeaderErrors) {
     }
 }
 
+// Frames before the first key frame that decodes show blank, not whatever
+// libtheora's fresh decoder happens to describe as its picture: after an
+// earlier decoder in the process has gone, that was often its freed planes.
+TEST(TheoraDecoder, NoPictureBeforeTheFirstKeyFrame) {
+    NEED_FFMPEG();
+    const Bytes clip = makeClip("testsrc=size=48x32:rate=10:duration=0.6", "-q:v 8 -g 3");
+    const std::vector<Packet> packets = readPackets(clip);
+    ASSERT_EQ(packets.size(), 9u);
+    ASSERT_EQ(packets[6].data[0] & 0x40, 0);   // frame 3 is a key frame
+    std::vector<Packet> reserved = packets, empty = packets;
+    reserved[3].data[1] = uint8_t((reserved[3].data[1] & 0x0F) | 0x70);   // bits that must be zero
+    empty[3].data.clear();
+    const Bytes black = [] {
+        Bytes b(48 * 32 * 4, 0);
+        for (size_t i = 3; i < b.size(); i += 4)
+            b[i] = 0xFF;
+        return b;
+    }();
+    for (const auto& damaged : {reserved, empty}) {
+        const Decoded good = decodeAll(clip);   // leaves a freed decoder behind
+        ASSERT_EQ(good.frames.size(), 6u);
+        const Decoded d = decodeAll(writePackets(damaged));
+        ASSERT_EQ(d.frames.size(), 6u);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(d.frames[k], black) << k;
+        for (size_t k = 3; k < 6; ++k)
+            EXPECT_EQ(d.frames[k], good.frames[k]) << k;
+    }
+}
+
 // With loop off the decoder finishes at the end of the data; with loop on it
 // starts over and the times go on rising.
 TEST(TheoraDecoder, Looping) {

@@ -1,5 +1,6 @@
 #include "layers/theora/TheoraDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <ogg/ogg.h>
@@ -248,6 +249,7 @@ void Decoder::restartStream() {
     m_loopOffset += t > 0 ? t : 0.0;
     theora_clear(&m_state->theora);
     m_decoderReady = theora_decode_init(&m_state->theora, &m_state->info) == 0;
+    m_havePicture = false;
     m_sawData = false;
 }
 
@@ -290,22 +292,37 @@ bool Decoder::decodeFrame() {
     const double t = theora_granule_time(&s.theora, s.theora.granulepos);
     m_frameTime = float((t > 0 ? t : 0.0) + m_loopOffset);
     slot->time = m_frameTime;
-    theora_decode_packetin(&s.theora, &s.packet);
-    if (!hasFlag(SkipConversion))
-        convertFrame(*slot);
+    // libtheora points its picture at its reference frames only when it
+    // decodes a frame; before the first key frame has gone through since
+    // (re)initialisation its picture description is whatever the decoder's
+    // fresh allocation held, often the planes of a decoder freed earlier in
+    // the process. Until then a frame shows blank.
+    const bool keyFrame = s.packet.bytes > 0 && !(s.packet.packet[0] & 0x40);
+    if (theora_decode_packetin(&s.theora, &s.packet) == 0 && keyFrame)
+        m_havePicture = true;
+    if (!hasFlag(SkipConversion) && !(m_havePicture && convertFrame(*slot)))
+        blankFrame(*slot);
     slot->ready = 1;
     if (m_endOfData && ogg_stream_packetpeek(&s.stream, nullptr) <= 0)
         setFlag(Finished, true);
     return true;
 }
 
-void Decoder::convertFrame(FrameSlot& slot) {
+void Decoder::blankFrame(FrameSlot& slot) {
+    if (!slot.pixels)
+        return;
+    // Opaque black; an alpha video's blank frame is fully transparent.
+    const uint32_t blank = hasFlag(Alpha) ? 0u : 0xFF000000u;
+    std::fill_n(slot.pixels.get(), size_t(slot.width) * size_t(slot.height), blank);
+}
+
+bool Decoder::convertFrame(FrameSlot& slot) {
     const theora_info& i = m_state->info;
     yuv_buffer yuv;
     if (theora_decode_YUVout(&m_state->theora, &yuv) != 0)
-        return;
+        return false;
     if (yuv.y_width != int(i.width) || yuv.y_height != int(i.height))
-        return;
+        return false;
     Planes p;
     p.y = yuv.y;
     p.cb = yuv.u;
@@ -319,11 +336,12 @@ void Decoder::convertFrame(FrameSlot& slot) {
     const Region region{int(i.offset_x), int(i.offset_y), int(i.frame_width), int(i.frame_height)};
     const int w = outputWidth(), h = outputHeight();
     if (!slot.pixels || int64_t(slot.width) * slot.height < int64_t(w) * h || !regionFits(p, region))
-        return;
+        return false;
     if (d_theoraDecoderNew->value.b)
         convertBlocks(p, region, hasFlag(Alpha), slot.pixels.get(), w);
     else
         convertPerPixel(p, region, hasFlag(Alpha), slot.pixels.get(), w);
+    return true;
 }
 
 }  // namespace Theora

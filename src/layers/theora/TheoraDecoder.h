@@ -79,7 +79,8 @@ private:
     void readMore(size_t n);
     bool submitPages();          // complete pages of the sync buffer into the stream
     bool nextPacket();           // a data packet in the state's packet; false at the end
-    void convertFrame(FrameSlot& slot);
+    bool convertFrame(FrameSlot& slot);   // false when there was no picture to convert
+    void blankFrame(FrameSlot& slot);
     void restartStream();        // the stream came round again (looping)
     void stop();
     void fail(const char* text);
@@ -95,6 +96,7 @@ private:
     bool m_running = false;
     bool m_decoderReady = false;   // theora_decode_init succeeded
     bool m_sawData = false;        // a data packet went in since the last (re)start
+    bool m_havePicture = false;    // a key frame was decoded since the last (re)start
     float m_frameTime = 0.0f;
     double m_loopOffset = 0.0;     // playing time of the passes before this one
     Timer m_clock;
