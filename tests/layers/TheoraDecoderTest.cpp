@@ -85,6 +85,40 @@ TEST(TheoraConversion, BlocksMatchPerPixel) {
     }
 }
 
+// The vector form of the opaque conversion gives the plain form's bytes (and
+// the per-pixel conversion's) for every width and height up to several
+// vectors wide, odd sizes and scalar tails included, on random planes that
+// reach beyond the region on every side.
+TEST(TheoraConversion, VectorMatchesScalar) {
+    std::mt19937 random(11);
+    const int w = 72, h = 12, stride = 80;
+    std::vector<uint8_t> y(size_t(stride * h)), cb(size_t(stride / 2 * h / 2)), cr(cb.size());
+    for (auto* plane : {&y, &cb, &cr})
+        for (uint8_t& v : *plane)
+            v = uint8_t(random());
+    const Theora::Planes planes{y.data(), cb.data(), cr.data(), w, h, stride, w / 2, h / 2, stride / 2};
+    std::vector<uint32_t> scalar(size_t(w * h)), vector(scalar.size()), perPixel(scalar.size());
+    for (int x : {0, 2})
+        for (int top : {0, 2})
+            for (int width = 1; x + width <= w - 2; ++width)
+                for (int height = 1; top + height <= h; ++height) {
+                    const Theora::Region region{x, top, width, height};
+                    ASSERT_TRUE(Theora::regionFits(planes, region));
+                    std::fill(scalar.begin(), scalar.end(), 1u);
+                    std::fill(vector.begin(), vector.end(), 1u);
+                    Theora::detail::convertOpaqueBlocksScalar(planes, region, scalar.data(), width);
+                    Theora::convertPerPixel(planes, region, false, perPixel.data(), width);
+                    if (!Theora::detail::convertOpaqueBlocksVector(planes, region, vector.data(), width))
+                        GTEST_SKIP() << "built without vector instructions";
+                    const size_t n = size_t(width * height);
+                    ASSERT_TRUE(std::equal(scalar.begin(), scalar.begin() + n, vector.begin()))
+                        << x << "," << top << " " << width << "x" << height;
+                    ASSERT_TRUE(std::equal(scalar.begin(), scalar.begin() + n, perPixel.begin()))
+                        << x << "," << top << " " << width << "x" << height;
+                    ASSERT_EQ(vector[n], 1u);   // nothing written past the picture
+                }
+}
+
 TEST(TheoraConversion, RegionsOutsideThePlanesAreRefused) {
     FlatPicture p(16, 16, 16, 128, 128);
     EXPECT_TRUE(Theora::regionFits(p.planes, {0, 0, 16, 16}));

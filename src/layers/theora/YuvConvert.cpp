@@ -2,6 +2,13 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#define PH_YUV_SSE2 1
+#include <emmintrin.h>
+#else
+#define PH_YUV_SSE2 0
+#endif
+
 namespace Theora {
 
 namespace {
@@ -47,7 +54,11 @@ void convertRowRun(const uint8_t* y, const int32_t* b, const int32_t* g, const i
     }
 }
 
-void convertOpaqueBlocks(const Planes& p, const Region& region, uint32_t* out, int outStride) {
+}  // namespace
+
+namespace detail {
+
+void convertOpaqueBlocksScalar(const Planes& p, const Region& region, uint32_t* out, int outStride) {
     const ConversionTables& t = conversionTables();
     int32_t b[kRun], g[kRun], r[kRun];
     for (int i = 0; i < region.height; i += 2) {
@@ -67,6 +78,94 @@ void convertOpaqueBlocks(const Planes& p, const Region& region, uint32_t* out, i
                 convertRowRun(y0 + p.yStride + j, b, g, r, d0 + outStride + j, n);
         }
     }
+}
+
+#if PH_YUV_SSE2
+namespace {
+
+// ((x * c + 32768) >> 16) for 16-bit x and c, exactly: the high half of the
+// 32-bit product plus the rounding carry out of its low half. Coefficients
+// of 65536 and more are split into whole multiples of x plus a 16-bit rest.
+inline __m128i mulRound(__m128i x, int16_t c) {
+    const __m128i k = _mm_set1_epi16(c);
+    return _mm_add_epi16(_mm_mulhi_epi16(x, k), _mm_srli_epi16(_mm_mullo_epi16(x, k), 15));
+}
+
+// yTable: 76284 = 65536 + 10748.
+inline __m128i lumaTerm(__m128i y) {
+    const __m128i x = _mm_sub_epi16(y, _mm_set1_epi16(16));
+    return _mm_add_epi16(x, mulRound(x, 10748));
+}
+
+// Sixteen pixels of one row from their luma bytes and the chroma terms of
+// their eight blocks, each term spread over its two columns (lo: pixels 0-7,
+// hi: 8-15). packus clamps exactly as the clamping table does.
+inline void convertSixteen(const uint8_t* y, __m128i bLo, __m128i bHi, __m128i gLo, __m128i gHi, __m128i rLo,
+                           __m128i rHi, uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    const __m128i lLo = lumaTerm(_mm_unpacklo_epi8(luma, zero));
+    const __m128i lHi = lumaTerm(_mm_unpackhi_epi8(luma, zero));
+    const __m128i b = _mm_packus_epi16(_mm_add_epi16(lLo, bLo), _mm_add_epi16(lHi, bHi));
+    const __m128i g = _mm_packus_epi16(_mm_sub_epi16(lLo, gLo), _mm_sub_epi16(lHi, gHi));
+    const __m128i r = _mm_packus_epi16(_mm_add_epi16(lLo, rLo), _mm_add_epi16(lHi, rHi));
+    const __m128i a = _mm_set1_epi8(char(0xFF));
+    const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+    const __m128i raLo = _mm_unpacklo_epi8(r, a), raHi = _mm_unpackhi_epi8(r, a);
+    __m128i* d = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(d, _mm_unpacklo_epi16(bgLo, raLo));
+    _mm_storeu_si128(d + 1, _mm_unpackhi_epi16(bgLo, raLo));
+    _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(bgHi, raHi));
+    _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(bgHi, raHi));
+}
+
+}  // namespace
+
+bool convertOpaqueBlocksVector(const Planes& p, const Region& region, uint32_t* out, int outStride) {
+    const int wide = region.width & ~15;   // columns done sixteen at a time
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    for (int i = 0; i < region.height; i += 2) {
+        const bool twoRows = i + 1 < region.height;
+        const uint8_t* y0 = p.y + std::ptrdiff_t(region.y + i) * p.yStride + region.x;
+        const std::ptrdiff_t c = std::ptrdiff_t((region.y + i) >> 1) * p.cStride + (region.x >> 1);
+        const uint8_t* cbRow = p.cb + c;
+        const uint8_t* crRow = p.cr + c;
+        uint32_t* d0 = out + std::ptrdiff_t(i) * outStride;
+        for (int j = 0; j < wide; j += 16) {
+            const __m128i cb = _mm_sub_epi16(
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cbRow + (j >> 1))), zero), half);
+            const __m128i cr = _mm_sub_epi16(
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(crRow + (j >> 1))), zero), half);
+            // bFromCb: 132252 = 2 x 65536 + 1180; gFromCr: 53281 = 65536 - 12255;
+            // rFromCr: 104596 = 2 x 65536 - 26476.
+            const __m128i b = _mm_add_epi16(_mm_add_epi16(cb, cb), mulRound(cb, 1180));
+            const __m128i g = _mm_add_epi16(mulRound(cb, 25625), _mm_add_epi16(cr, mulRound(cr, -12255)));
+            const __m128i r = _mm_add_epi16(_mm_add_epi16(cr, cr), mulRound(cr, -26476));
+            const __m128i bLo = _mm_unpacklo_epi16(b, b), bHi = _mm_unpackhi_epi16(b, b);
+            const __m128i gLo = _mm_unpacklo_epi16(g, g), gHi = _mm_unpackhi_epi16(g, g);
+            const __m128i rLo = _mm_unpacklo_epi16(r, r), rHi = _mm_unpackhi_epi16(r, r);
+            convertSixteen(y0 + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + j);
+            if (twoRows)
+                convertSixteen(y0 + p.yStride + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + outStride + j);
+        }
+    }
+    if (wide < region.width)
+        convertOpaqueBlocksScalar(p, {region.x + wide, region.y, region.width - wide, region.height}, out + wide,
+                                  outStride);
+    return true;
+}
+#else
+bool convertOpaqueBlocksVector(const Planes&, const Region&, uint32_t*, int) { return false; }
+#endif
+
+}  // namespace detail
+
+namespace {
+
+void convertOpaqueBlocks(const Planes& p, const Region& region, uint32_t* out, int outStride) {
+    if (!detail::convertOpaqueBlocksVector(p, region, out, outStride))
+        detail::convertOpaqueBlocksScalar(p, region, out, outStride);
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ bool regionFits(const Planes& planes, const Region& region);
 void convertBlocks(const Planes& planes, const Region& region, bool alpha, uint32_t* out, int outStride);
 void convertPerPixel(const Planes& planes, const Region& region, bool alpha, uint32_t* out, int outStride);
 
+// The opaque 4:2:0 block conversion has two forms giving the same bytes: a
+// plain loop, and one with vector instructions chosen when the build has
+// them (SSE2); the vector form returns false when it was built without.
+// Both need regionFits, a 4:2:0 picture and a region on even samples.
+namespace detail {
+void convertOpaqueBlocksScalar(const Planes& planes, const Region& region, uint32_t* out, int outStride);
+bool convertOpaqueBlocksVector(const Planes& planes, const Region& region, uint32_t* out, int outStride);
+}  // namespace detail
+
 // Output width of a region: its width, or the (integer) half for alpha.
 inline int outputWidthOf(int width, bool alpha) { return alpha ? width / 2 : width; }
 
