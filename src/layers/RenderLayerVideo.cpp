@@ -84,7 +84,10 @@ void RenderLayerVideo::playVideo(const char* fileName, bool alpha, bool loop, bo
     m_texHeight = m_decoder->outputHeight();
     createVideoTexture();
 
-    m_frames = std::make_unique<Theora::FrameQueue>(std::max(1, d_initVideoFrames->value.i), m_texWidth, m_texHeight);
+    // Slots hold just the picture; the texture's power-of-two storage is
+    // defined once and each frame replaces only the picture's part of it.
+    m_frames = std::make_unique<Theora::FrameQueue>(std::max(1, d_initVideoFrames->value.i), m_decoder->outputWidth(),
+                                                    m_decoder->outputHeight());
     m_decoder->frames = m_frames.get();
     m_decoder->start();
     if (g_appPaused)
@@ -129,6 +132,7 @@ void RenderLayerVideo::createVideoTexture() {
     if (!m_decoder)
         return;
     m_textureLost = false;
+    m_storageTexture = 0;
     const int w = m_decoder->outputWidth(), h = m_decoder->outputHeight();
     if (!m_directTextureName.empty()) {
         render::Texture* texture = render::findTexture(m_directTextureName.c_str());
@@ -163,6 +167,7 @@ void RenderLayerVideo::dropTexture() {
     if (m_directTextureName.empty())
         glDeleteTextures(1, &m_glTexture);   // an engine texture is dropped by its registry
     m_glTexture = 0;
+    m_storageTexture = 0;
     m_textureLost = true;
 }
 
@@ -186,7 +191,23 @@ void RenderLayerVideo::upload(const uint32_t* pixels) {
     m_frameUploaded = true;
     if (!d_vSubimage->value.b) {
         glBindTexture(GL_TEXTURE_2D, target);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_texWidth, m_texHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        // The storage is (re)defined only for a texture it was not defined
+        // for yet; every frame then overwrites the picture's rectangle in
+        // place instead of reallocating and copying the padding too. An
+        // engine texture can be reloaded under the same name by its
+        // registry, so its size is checked every time.
+        bool defined = target == m_storageTexture;
+        if (defined && !m_directTextureName.empty()) {
+            GLint width = 0, height = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+            defined = width == m_texWidth && height == m_texHeight;
+        }
+        if (!defined) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_texWidth, m_texHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            m_storageTexture = target;
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 100, 100, m_texWidth / 2, m_texHeight / 2, GL_BGRA, GL_UNSIGNED_BYTE,
                         pixels);

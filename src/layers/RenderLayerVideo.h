@@ -84,6 +84,7 @@ private:
     int m_x = 0, m_y = 0;
     int m_width = 0, m_height = 0;
     unsigned m_glTexture = 0;
+    unsigned m_storageTexture = 0;   // the texture whose storage the frames were sized into
     std::unique_ptr<Theora::FrameQueue> m_frames;
     std::unique_ptr<Theora::Decoder> m_decoder;
     float m_alpha = 1.0f;

@@ -100,6 +100,15 @@ inline __m128i lumaTerm(__m128i y) {
 // Sixteen pixels of one row from their luma bytes and the chroma terms of
 // their eight blocks, each term spread over its two columns (lo: pixels 0-7,
 // hi: 8-15). packus clamps exactly as the clamping table does.
+template <bool Stream>
+inline void store(__m128i* d, __m128i v) {
+    if constexpr (Stream)
+        _mm_stream_si128(d, v);
+    else
+        _mm_storeu_si128(d, v);
+}
+
+template <bool Stream>
 inline void convertSixteen(const uint8_t* y, __m128i bLo, __m128i bHi, __m128i gLo, __m128i gHi, __m128i rLo,
                            __m128i rHi, uint32_t* out) {
     const __m128i zero = _mm_setzero_si128();
@@ -113,16 +122,14 @@ inline void convertSixteen(const uint8_t* y, __m128i bLo, __m128i bHi, __m128i g
     const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
     const __m128i raLo = _mm_unpacklo_epi8(r, a), raHi = _mm_unpackhi_epi8(r, a);
     __m128i* d = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(d, _mm_unpacklo_epi16(bgLo, raLo));
-    _mm_storeu_si128(d + 1, _mm_unpackhi_epi16(bgLo, raLo));
-    _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(bgHi, raHi));
-    _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(bgHi, raHi));
+    store<Stream>(d, _mm_unpacklo_epi16(bgLo, raLo));
+    store<Stream>(d + 1, _mm_unpackhi_epi16(bgLo, raLo));
+    store<Stream>(d + 2, _mm_unpacklo_epi16(bgHi, raHi));
+    store<Stream>(d + 3, _mm_unpackhi_epi16(bgHi, raHi));
 }
 
-}  // namespace
-
-bool convertOpaqueBlocksVector(const Planes& p, const Region& region, uint32_t* out, int outStride) {
-    const int wide = region.width & ~15;   // columns done sixteen at a time
+template <bool Stream>
+void convertWideColumns(const Planes& p, const Region& region, int wide, uint32_t* out, int outStride) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(128);
     for (int i = 0; i < region.height; i += 2) {
@@ -145,10 +152,25 @@ bool convertOpaqueBlocksVector(const Planes& p, const Region& region, uint32_t* 
             const __m128i bLo = _mm_unpacklo_epi16(b, b), bHi = _mm_unpackhi_epi16(b, b);
             const __m128i gLo = _mm_unpacklo_epi16(g, g), gHi = _mm_unpackhi_epi16(g, g);
             const __m128i rLo = _mm_unpacklo_epi16(r, r), rHi = _mm_unpackhi_epi16(r, r);
-            convertSixteen(y0 + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + j);
+            convertSixteen<Stream>(y0 + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + j);
             if (twoRows)
-                convertSixteen(y0 + p.yStride + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + outStride + j);
+                convertSixteen<Stream>(y0 + p.yStride + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + outStride + j);
         }
+    }
+}
+
+}  // namespace
+
+bool convertOpaqueBlocksVector(const Planes& p, const Region& region, uint32_t* out, int outStride) {
+    const int wide = region.width & ~15;   // columns done sixteen at a time
+    // A picture is written once and read much later (by the texture upload),
+    // after megabytes of other work: aligned rows bypass the cache instead of
+    // first fetching the lines they overwrite.
+    if (((reinterpret_cast<uintptr_t>(out) | uintptr_t(outStride) * 4) & 15) == 0) {
+        convertWideColumns<true>(p, region, wide, out, outStride);
+        _mm_sfence();
+    } else {
+        convertWideColumns<false>(p, region, wide, out, outStride);
     }
     if (wide < region.width)
         convertOpaqueBlocksScalar(p, {region.x + wide, region.y, region.width - wide, region.height}, out + wide,
