@@ -96,6 +96,8 @@ TEST(TheoraConversion, VectorMatchesScalar) {
     for (auto* plane : {&y, &cb, &cr})
         for (uint8_t& v : *plane)
             v = uint8_t(random());
+    for (size_t i = 0; i < y.size(); ++i)
+        y[i] = uint8_t(i * 7);   // every luma value, in several places
     const Theora::Planes planes{y.data(), cb.data(), cr.data(), w, h, stride, w / 2, h / 2, stride / 2};
     std::vector<uint32_t> scalar(size_t(w * h)), vector(scalar.size()), perPixel(scalar.size());
     for (int x : {0, 2})
@@ -117,6 +119,26 @@ TEST(TheoraConversion, VectorMatchesScalar) {
                         << x << "," << top << " " << width << "x" << height;
                     ASSERT_EQ(vector[n], 1u);   // nothing written past the picture
                 }
+}
+
+// Every pair of chroma values, each under four different luma values.
+TEST(TheoraConversion, VectorMatchesPerPixelForAllSamples) {
+    const int w = 512, h = 512;
+    std::vector<uint8_t> y(size_t(w * h)), cb(size_t(w * h / 4)), cr(cb.size());
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            y[size_t(row * w + col)] = uint8_t(col * 3 + row * 5);
+    for (int row = 0; row < h / 2; ++row)
+        for (int col = 0; col < w / 2; ++col) {
+            cb[size_t(row * w / 2 + col)] = uint8_t(col);
+            cr[size_t(row * w / 2 + col)] = uint8_t(row);
+        }
+    const Theora::Planes planes{y.data(), cb.data(), cr.data(), w, h, w, w / 2, h / 2, w / 2};
+    std::vector<uint32_t> vector(size_t(w * h)), perPixel(vector.size());
+    if (!Theora::detail::convertOpaqueBlocksVector(planes, {0, 0, w, h}, vector.data(), w))
+        GTEST_SKIP() << "built without vector instructions";
+    Theora::convertPerPixel(planes, {0, 0, w, h}, false, perPixel.data(), w);
+    EXPECT_TRUE(vector == perPixel);
 }
 
 TEST(TheoraConversion, RegionsOutsideThePlanesAreRefused) {

@@ -5,6 +5,7 @@
 
 #include <ogg/ogg.h>
 #include <theora/theora.h>
+#include <theora/theoradec.h>
 
 #include "config/CVar.h"
 #include "layers/theora/DataStream.h"
@@ -34,6 +35,34 @@ struct Decoder::State {
     bool syncLive = false;
     bool streamLive = false;    // stream is the Theora stream
     bool infoLive = false;      // info and comment initialised
+    FrameSlot* stripeSlot = nullptr;   // where the frame being decoded goes, stripe by stripe
+    int stripeRows = 0;                // picture rows converted from its stripes
+
+    // libtheora hands out each band of rows as soon as it is final (bottom
+    // band first): converting it then reads planes that are still in the
+    // cache instead of the whole frame again afterwards.
+    static void stripeDecoded(void* context, th_ycbcr_buffer planes, int fragRow0, int fragRowEnd) {
+        Decoder& d = *static_cast<Decoder*>(context);
+        State& s = *d.m_state;
+        if (!s.stripeSlot || s.stripeRows < 0)
+            return;
+        const int rows = d.convertRows(planesOf(planes), *s.stripeSlot, fragRow0 * 8, fragRowEnd * 8);
+        s.stripeRows = rows < 0 ? -1 : s.stripeRows + rows;
+    }
+
+    static Planes planesOf(const th_img_plane* planes) {
+        Planes p;
+        p.y = planes[0].data;
+        p.cb = planes[1].data;
+        p.cr = planes[2].data;
+        p.yWidth = planes[0].width;
+        p.yHeight = planes[0].height;
+        p.yStride = planes[0].stride;
+        p.cWidth = planes[1].width;
+        p.cHeight = planes[1].height;
+        p.cStride = planes[1].stride;
+        return p;
+    }
 };
 
 Decoder::Decoder(const char* fileName, DataStream* input) : m_state(new State{}), m_input(input) {
@@ -55,8 +84,8 @@ Decoder::Decoder(const char* fileName, DataStream* input) : m_state(new State{})
             i.frame_height > unsigned(kMaxPictureSide) || i.offset_x + i.frame_width > i.width ||
             i.offset_y + i.frame_height > i.height)
             fail("Invalid Theora stream.");
-        else if (theora_decode_init(&m_state->theora, &m_state->info) == 0)
-            m_decoderReady = true;
+        else if ((m_decoderReady = theora_decode_init(&m_state->theora, &m_state->info) == 0))
+            convertByStripes();
         else
             fail("Invalid Theora stream.");
     } else if (m_headerCount == 0 && !m_error) {
@@ -249,6 +278,8 @@ void Decoder::restartStream() {
     m_loopOffset += t > 0 ? t : 0.0;
     theora_clear(&m_state->theora);
     m_decoderReady = theora_decode_init(&m_state->theora, &m_state->info) == 0;
+    if (m_decoderReady)
+        convertByStripes();
     m_havePicture = false;
     m_sawData = false;
 }
@@ -298,9 +329,17 @@ bool Decoder::decodeFrame() {
     // fresh allocation held, often the planes of a decoder freed earlier in
     // the process. Until then a frame shows blank.
     const bool keyFrame = s.packet.bytes > 0 && !(s.packet.packet[0] & 0x40);
-    if (theora_decode_packetin(&s.theora, &s.packet) == 0 && keyFrame)
+    const bool convert = !hasFlag(SkipConversion);
+    s.stripeSlot = convert && (m_havePicture || keyFrame) ? slot : nullptr;
+    s.stripeRows = 0;
+    const bool decoded = theora_decode_packetin(&s.theora, &s.packet) == 0;
+    s.stripeSlot = nullptr;
+    if (decoded && keyFrame)
         m_havePicture = true;
-    if (!hasFlag(SkipConversion) && !(m_havePicture && convertFrame(*slot)))
+    // A frame that came in stripes is complete; a repeated frame (an empty
+    // packet) brings none and is converted whole.
+    const bool converted = decoded && m_havePicture && s.stripeRows == outputHeight();
+    if (convert && !converted && !(m_havePicture && convertFrame(*slot)))
         blankFrame(*slot);
     slot->ready = 1;
     if (m_endOfData && ogg_stream_packetpeek(&s.stream, nullptr) <= 0)
@@ -316,12 +355,14 @@ void Decoder::blankFrame(FrameSlot& slot) {
     std::fill_n(slot.pixels.get(), size_t(slot.width) * size_t(slot.height), blank);
 }
 
+void Decoder::convertByStripes() {
+    th_stripe_callback callback{this, State::stripeDecoded};
+    theora_control(&m_state->theora, TH_DECCTL_SET_STRIPE_CB, &callback, sizeof callback);
+}
+
 bool Decoder::convertFrame(FrameSlot& slot) {
-    const theora_info& i = m_state->info;
     yuv_buffer yuv;
     if (theora_decode_YUVout(&m_state->theora, &yuv) != 0)
-        return false;
-    if (yuv.y_width != int(i.width) || yuv.y_height != int(i.height))
         return false;
     Planes p;
     p.y = yuv.y;
@@ -333,15 +374,30 @@ bool Decoder::convertFrame(FrameSlot& slot) {
     p.cWidth = yuv.uv_width;
     p.cHeight = yuv.uv_height;
     p.cStride = yuv.uv_stride;
+    return convertRows(p, slot, 0, p.yHeight) == outputHeight();
+}
+
+int Decoder::convertRows(const Planes& p, FrameSlot& slot, int row0, int row1) {
+    const theora_info& i = m_state->info;
+    if (p.yWidth != int(i.width) || p.yHeight != int(i.height))
+        return -1;
     const Region region{int(i.offset_x), int(i.offset_y), int(i.frame_width), int(i.frame_height)};
     const int w = outputWidth(), h = outputHeight();
     if (!slot.pixels || int64_t(slot.width) * slot.height < int64_t(w) * h || !regionFits(p, region))
-        return false;
+        return -1;
+    // Any band of rows converts to the same bytes as the whole picture: the
+    // block conversion gives the per-pixel conversion's bytes wherever it
+    // starts, and bands begin on even rows.
+    const int top = std::max(row0, region.y), bottom = std::min(row1, region.y + region.height);
+    if (top >= bottom)
+        return 0;
+    const Region band{region.x, top, region.width, bottom - top};
+    uint32_t* out = slot.pixels.get() + std::ptrdiff_t(top - region.y) * w;
     if (d_theoraDecoderNew->value.b)
-        convertBlocks(p, region, hasFlag(Alpha), slot.pixels.get(), w);
+        convertBlocks(p, band, hasFlag(Alpha), out, w);
     else
-        convertPerPixel(p, region, hasFlag(Alpha), slot.pixels.get(), w);
-    return true;
+        convertPerPixel(p, band, hasFlag(Alpha), out, w);
+    return bottom - top;
 }
 
 }  // namespace Theora

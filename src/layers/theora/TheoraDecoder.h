@@ -26,6 +26,7 @@
 namespace Theora {
 
 class DataStream;
+struct Planes;
 class FrameQueue;
 struct FrameSlot;
 
@@ -80,6 +81,10 @@ private:
     bool submitPages();          // complete pages of the sync buffer into the stream
     bool nextPacket();           // a data packet in the state's packet; false at the end
     bool convertFrame(FrameSlot& slot);   // false when there was no picture to convert
+    // The picture rows of [row0, row1) (rows of the coded frame) into the
+    // slot: the number of rows written, -1 when the planes do not fit.
+    int convertRows(const Planes& planes, FrameSlot& slot, int row0, int row1);
+    void convertByStripes();   // ask libtheora for each band of rows as it is done
     void blankFrame(FrameSlot& slot);
     void restartStream();        // the stream came round again (looping)
     void stop();

@@ -91,11 +91,12 @@ inline __m128i mulRound(__m128i x, int16_t c) {
     return _mm_add_epi16(_mm_mulhi_epi16(x, k), _mm_srli_epi16(_mm_mullo_epi16(x, k), 15));
 }
 
-// yTable: 76284 = 65536 + 10748.
-inline __m128i lumaTerm(__m128i y) {
-    const __m128i x = _mm_sub_epi16(y, _mm_set1_epi16(16));
-    return _mm_add_epi16(x, mulRound(x, 10748));
-}
+// yTable[y] + 19 for the luma bytes as words y x 256 + 192: the unsigned
+// product's high half with 298 / 256 gives exactly the table's rounded 16.16
+// value for every y (the test of all 256 values holds it to that), in one
+// multiply instead of three; the - 19 is folded into the chroma terms.
+constexpr int kLumaBias = 19;
+inline __m128i lumaTerm(__m128i yTimes256Plus192) { return _mm_mulhi_epu16(yTimes256Plus192, _mm_set1_epi16(298)); }
 
 // Sixteen pixels of one row from their luma bytes and the chroma terms of
 // their eight blocks, each term spread over its two columns (lo: pixels 0-7,
@@ -111,10 +112,10 @@ inline void store(__m128i* d, __m128i v) {
 template <bool Stream>
 inline void convertSixteen(const uint8_t* y, __m128i bLo, __m128i bHi, __m128i gLo, __m128i gHi, __m128i rLo,
                            __m128i rHi, uint32_t* out) {
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi8(char(192));
     const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-    const __m128i lLo = lumaTerm(_mm_unpacklo_epi8(luma, zero));
-    const __m128i lHi = lumaTerm(_mm_unpackhi_epi8(luma, zero));
+    const __m128i lLo = lumaTerm(_mm_unpacklo_epi8(low, luma));
+    const __m128i lHi = lumaTerm(_mm_unpackhi_epi8(low, luma));
     const __m128i b = _mm_packus_epi16(_mm_add_epi16(lLo, bLo), _mm_add_epi16(lHi, bHi));
     const __m128i g = _mm_packus_epi16(_mm_sub_epi16(lLo, gLo), _mm_sub_epi16(lHi, gHi));
     const __m128i r = _mm_packus_epi16(_mm_add_epi16(lLo, rLo), _mm_add_epi16(lHi, rHi));
@@ -132,6 +133,7 @@ template <bool Stream>
 void convertWideColumns(const Planes& p, const Region& region, int wide, uint32_t* out, int outStride) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(128);
+    const __m128i bias = _mm_set1_epi16(kLumaBias);
     for (int i = 0; i < region.height; i += 2) {
         const bool twoRows = i + 1 < region.height;
         const uint8_t* y0 = p.y + std::ptrdiff_t(region.y + i) * p.yStride + region.x;
@@ -146,9 +148,11 @@ void convertWideColumns(const Planes& p, const Region& region, int wide, uint32_
                 _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(crRow + (j >> 1))), zero), half);
             // bFromCb: 132252 = 2 x 65536 + 1180; gFromCr: 53281 = 65536 - 12255;
             // rFromCr: 104596 = 2 x 65536 - 26476.
-            const __m128i b = _mm_add_epi16(_mm_add_epi16(cb, cb), mulRound(cb, 1180));
-            const __m128i g = _mm_add_epi16(mulRound(cb, 25625), _mm_add_epi16(cr, mulRound(cr, -12255)));
-            const __m128i r = _mm_add_epi16(_mm_add_epi16(cr, cr), mulRound(cr, -26476));
+            // Each with the luma term's bias taken off (added, for green).
+            const __m128i b = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(cb, cb), bias), mulRound(cb, 1180));
+            const __m128i g = _mm_add_epi16(_mm_add_epi16(mulRound(cb, 25625), bias),
+                                            _mm_add_epi16(cr, mulRound(cr, -12255)));
+            const __m128i r = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(cr, cr), bias), mulRound(cr, -26476));
             const __m128i bLo = _mm_unpacklo_epi16(b, b), bHi = _mm_unpackhi_epi16(b, b);
             const __m128i gLo = _mm_unpacklo_epi16(g, g), gHi = _mm_unpackhi_epi16(g, g);
             const __m128i rLo = _mm_unpacklo_epi16(r, r), rHi = _mm_unpackhi_epi16(r, r);
