@@ -91,7 +91,7 @@ TEST(TheoraConversion, BlocksMatchPerPixel) {
 // reach beyond the region on every side.
 TEST(TheoraConversion, VectorMatchesScalar) {
     std::mt19937 random(11);
-    const int w = 72, h = 12, stride = 80;
+    const int w = 104, h = 12, stride = 112;
     std::vector<uint8_t> y(size_t(stride * h)), cb(size_t(stride / 2 * h / 2)), cr(cb.size());
     for (auto* plane : {&y, &cb, &cr})
         for (uint8_t& v : *plane)
@@ -107,17 +107,19 @@ TEST(TheoraConversion, VectorMatchesScalar) {
                     const Theora::Region region{x, top, width, height};
                     ASSERT_TRUE(Theora::regionFits(planes, region));
                     std::fill(scalar.begin(), scalar.end(), 1u);
-                    std::fill(vector.begin(), vector.end(), 1u);
                     Theora::detail::convertOpaqueBlocksScalar(planes, region, scalar.data(), width);
                     Theora::convertPerPixel(planes, region, false, perPixel.data(), width);
-                    if (!Theora::detail::convertOpaqueBlocksVector(planes, region, vector.data(), width))
-                        GTEST_SKIP() << "built without vector instructions";
                     const size_t n = size_t(width * height);
-                    ASSERT_TRUE(std::equal(scalar.begin(), scalar.begin() + n, vector.begin()))
-                        << x << "," << top << " " << width << "x" << height;
                     ASSERT_TRUE(std::equal(scalar.begin(), scalar.begin() + n, perPixel.begin()))
                         << x << "," << top << " " << width << "x" << height;
-                    ASSERT_EQ(vector[n], 1u);   // nothing written past the picture
+                    for (bool widest : {false, true}) {
+                        std::fill(vector.begin(), vector.end(), 1u);
+                        if (!Theora::detail::convertOpaqueBlocksVector(planes, region, vector.data(), width, widest))
+                            GTEST_SKIP() << "built without vector instructions";
+                        ASSERT_TRUE(std::equal(scalar.begin(), scalar.begin() + n, vector.begin()))
+                            << x << "," << top << " " << width << "x" << height << (widest ? " widest" : "");
+                        ASSERT_EQ(vector[n], 1u);   // nothing written past the picture
+                    }
                 }
 }
 
@@ -135,10 +137,12 @@ TEST(TheoraConversion, VectorMatchesPerPixelForAllSamples) {
         }
     const Theora::Planes planes{y.data(), cb.data(), cr.data(), w, h, w, w / 2, h / 2, w / 2};
     std::vector<uint32_t> vector(size_t(w * h)), perPixel(vector.size());
-    if (!Theora::detail::convertOpaqueBlocksVector(planes, {0, 0, w, h}, vector.data(), w))
-        GTEST_SKIP() << "built without vector instructions";
     Theora::convertPerPixel(planes, {0, 0, w, h}, false, perPixel.data(), w);
-    EXPECT_TRUE(vector == perPixel);
+    for (bool widest : {false, true}) {
+        if (!Theora::detail::convertOpaqueBlocksVector(planes, {0, 0, w, h}, vector.data(), w, widest))
+            GTEST_SKIP() << "built without vector instructions";
+        EXPECT_TRUE(vector == perPixel) << (widest ? "widest" : "");
+    }
 }
 
 TEST(TheoraConversion, RegionsOutsideThePlanesAreRefused) {

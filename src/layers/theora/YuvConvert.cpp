@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #define PH_YUV_SSE2 1
 #include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PH_YUV_AVX2 1
+#include <immintrin.h>
+#endif
 #else
 #define PH_YUV_SSE2 0
 #endif
@@ -163,18 +167,114 @@ void convertWideColumns(const Planes& p, const Region& region, int wide, uint32_
     }
 }
 
+#if PH_YUV_AVX2
+// The same arithmetic on 256-bit registers, 32 pixels at a time, for
+// processors that have AVX2 (chosen at run time). The byte and word unpacks
+// work within each 128-bit half, so each half holds sixteen neighbouring
+// pixels and the halves are put back in order only when stored.
+#define PH_AVX2 __attribute__((target("avx2")))
+
+PH_AVX2 inline __m256i mulRound(__m256i x, int16_t c) {
+    const __m256i k = _mm256_set1_epi16(c);
+    return _mm256_add_epi16(_mm256_mulhi_epi16(x, k), _mm256_srli_epi16(_mm256_mullo_epi16(x, k), 15));
+}
+
+template <bool Stream>
+PH_AVX2 inline void store(__m256i* d, __m256i v) {
+    if constexpr (Stream)
+        _mm256_stream_si256(d, v);
+    else
+        _mm256_storeu_si256(d, v);
+}
+
+template <bool Stream>
+PH_AVX2 inline void convertThirtyTwo(const uint8_t* y, __m256i bLo, __m256i bHi, __m256i gLo, __m256i gHi,
+                                     __m256i rLo, __m256i rHi, uint32_t* out) {
+    const __m256i low = _mm256_set1_epi8(char(192));
+    const __m256i k = _mm256_set1_epi16(298);
+    const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+    const __m256i lLo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(low, luma), k);
+    const __m256i lHi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(low, luma), k);
+    const __m256i b = _mm256_packus_epi16(_mm256_add_epi16(lLo, bLo), _mm256_add_epi16(lHi, bHi));
+    const __m256i g = _mm256_packus_epi16(_mm256_sub_epi16(lLo, gLo), _mm256_sub_epi16(lHi, gHi));
+    const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(lLo, rLo), _mm256_add_epi16(lHi, rHi));
+    const __m256i a = _mm256_set1_epi8(char(0xFF));
+    const __m256i bgLo = _mm256_unpacklo_epi8(b, g), bgHi = _mm256_unpackhi_epi8(b, g);
+    const __m256i raLo = _mm256_unpacklo_epi8(r, a), raHi = _mm256_unpackhi_epi8(r, a);
+    const __m256i p0 = _mm256_unpacklo_epi16(bgLo, raLo), p1 = _mm256_unpackhi_epi16(bgLo, raLo);
+    const __m256i p2 = _mm256_unpacklo_epi16(bgHi, raHi), p3 = _mm256_unpackhi_epi16(bgHi, raHi);
+    __m256i* d = reinterpret_cast<__m256i*>(out);
+    store<Stream>(d, _mm256_permute2x128_si256(p0, p1, 0x20));       // pixels 0-7
+    store<Stream>(d + 1, _mm256_permute2x128_si256(p2, p3, 0x20));   // 8-15
+    store<Stream>(d + 2, _mm256_permute2x128_si256(p0, p1, 0x31));   // 16-23
+    store<Stream>(d + 3, _mm256_permute2x128_si256(p2, p3, 0x31));   // 24-31
+}
+
+template <bool Stream>
+PH_AVX2 void convertWideColumnsAvx2(const Planes& p, const Region& region, int wide, uint32_t* out, int outStride) {
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i bias = _mm256_set1_epi16(kLumaBias);
+    for (int i = 0; i < region.height; i += 2) {
+        const bool twoRows = i + 1 < region.height;
+        const uint8_t* y0 = p.y + std::ptrdiff_t(region.y + i) * p.yStride + region.x;
+        const std::ptrdiff_t c = std::ptrdiff_t((region.y + i) >> 1) * p.cStride + (region.x >> 1);
+        const uint8_t* cbRow = p.cb + c;
+        const uint8_t* crRow = p.cr + c;
+        uint32_t* d0 = out + std::ptrdiff_t(i) * outStride;
+        for (int j = 0; j < wide; j += 32) {
+            // Sixteen chroma samples as words: the low half for pixels 0-15,
+            // the high half for 16-31, as the luma unpacks lay them out.
+            const __m256i cb = _mm256_sub_epi16(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cbRow + (j >> 1)))), half);
+            const __m256i cr = _mm256_sub_epi16(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(crRow + (j >> 1)))), half);
+            const __m256i b = _mm256_add_epi16(_mm256_sub_epi16(_mm256_add_epi16(cb, cb), bias), mulRound(cb, 1180));
+            const __m256i g = _mm256_add_epi16(_mm256_add_epi16(mulRound(cb, 25625), bias),
+                                               _mm256_add_epi16(cr, mulRound(cr, -12255)));
+            const __m256i r = _mm256_add_epi16(_mm256_sub_epi16(_mm256_add_epi16(cr, cr), bias), mulRound(cr, -26476));
+            const __m256i bLo = _mm256_unpacklo_epi16(b, b), bHi = _mm256_unpackhi_epi16(b, b);
+            const __m256i gLo = _mm256_unpacklo_epi16(g, g), gHi = _mm256_unpackhi_epi16(g, g);
+            const __m256i rLo = _mm256_unpacklo_epi16(r, r), rHi = _mm256_unpackhi_epi16(r, r);
+            convertThirtyTwo<Stream>(y0 + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + j);
+            if (twoRows)
+                convertThirtyTwo<Stream>(y0 + p.yStride + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + outStride + j);
+        }
+    }
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 }  // namespace
 
-bool convertOpaqueBlocksVector(const Planes& p, const Region& region, uint32_t* out, int outStride) {
-    const int wide = region.width & ~15;   // columns done sixteen at a time
+bool convertOpaqueBlocksVector(const Planes& p, const Region& region, uint32_t* out, int outStride, bool widest) {
     // A picture is written once and read much later (by the texture upload),
     // after megabytes of other work: aligned rows bypass the cache instead of
     // first fetching the lines they overwrite.
-    if (((reinterpret_cast<uintptr_t>(out) | uintptr_t(outStride) * 4) & 15) == 0) {
-        convertWideColumns<true>(p, region, wide, out, outStride);
-        _mm_sfence();
-    } else {
-        convertWideColumns<false>(p, region, wide, out, outStride);
+    const uintptr_t rowBytes = uintptr_t(outStride) * 4;
+    int wide = 0;   // columns done by the vector code
+#if PH_YUV_AVX2
+    if (widest && haveAvx2()) {
+        wide = region.width & ~31;
+        if (((reinterpret_cast<uintptr_t>(out) | rowBytes) & 31) == 0) {
+            convertWideColumnsAvx2<true>(p, region, wide, out, outStride);
+            _mm_sfence();
+        } else {
+            convertWideColumnsAvx2<false>(p, region, wide, out, outStride);
+        }
+    }
+#endif
+    if (wide == 0) {
+        wide = region.width & ~15;
+        if (((reinterpret_cast<uintptr_t>(out) | rowBytes) & 15) == 0) {
+            convertWideColumns<true>(p, region, wide, out, outStride);
+            _mm_sfence();
+        } else {
+            convertWideColumns<false>(p, region, wide, out, outStride);
+        }
     }
     if (wide < region.width)
         convertOpaqueBlocksScalar(p, {region.x + wide, region.y, region.width - wide, region.height}, out + wide,
@@ -182,7 +282,7 @@ bool convertOpaqueBlocksVector(const Planes& p, const Region& region, uint32_t* 
     return true;
 }
 #else
-bool convertOpaqueBlocksVector(const Planes&, const Region&, uint32_t*, int) { return false; }
+bool convertOpaqueBlocksVector(const Planes&, const Region&, uint32_t*, int, bool) { return false; }
 #endif
 
 }  // namespace detail

@@ -51,13 +51,15 @@ bool regionFits(const Planes& planes, const Region& region);
 void convertBlocks(const Planes& planes, const Region& region, bool alpha, uint32_t* out, int outStride);
 void convertPerPixel(const Planes& planes, const Region& region, bool alpha, uint32_t* out, int outStride);
 
-// The opaque 4:2:0 block conversion has two forms giving the same bytes: a
-// plain loop, and one with vector instructions chosen when the build has
-// them (SSE2); the vector form returns false when it was built without.
-// Both need regionFits, a 4:2:0 picture and a region on even samples.
+// The opaque 4:2:0 block conversion has forms giving the same bytes: a
+// plain loop, and vector code chosen when the build has it (SSE2), using the
+// wider AVX2 registers when the processor has them and widest is set; the
+// vector form returns false when it was built without. All need regionFits,
+// a 4:2:0 picture and a region on even samples.
 namespace detail {
 void convertOpaqueBlocksScalar(const Planes& planes, const Region& region, uint32_t* out, int outStride);
-bool convertOpaqueBlocksVector(const Planes& planes, const Region& region, uint32_t* out, int outStride);
+bool convertOpaqueBlocksVector(const Planes& planes, const Region& region, uint32_t* out, int outStride,
+                               bool widest = true);
 }  // namespace detail
 
 // Output width of a region: its width, or the (integer) half for alpha.
