@@ -226,6 +226,8 @@ void Root::run() {
         platform::sleepMs(frameDelayMs);
         profiler::profilerEndFrame();
     }
+    if (m_statsInterval)
+        m_frameReport.print();
     swf::set_render_handler(nullptr);
     render::shutdownDisplay();
     m_displayStarted = false;
@@ -249,6 +251,7 @@ void Root::endFrame() {
 
 void Root::reportStats() {
     ++m_framesPresented;
+    m_frameReport.framePresented(m_framesPresented);
     if (m_framesPresented == 1)
         printf("stats: first frame presented %u ms after start-up began\n",
                platform::tickCountMs() - m_startTick);
