@@ -58,7 +58,7 @@ if [ $status -ne 0 ]; then
 fi
 
 # Every line must be one of the engine's or the demo's own report lines.
-unexpected=$(grep -v -E "^(stats: (frame [0-9]+ resident [0-9]+ KiB|first frame presented .*)|demo: .*)$" \
+unexpected=$(grep -v -E "^(stats: (frame [0-9]+ resident [0-9]+ KiB|first frame presented .*|summary .*)|demo: .*)$" \
   "$work/engine.out" || true)
 if [ -n "$unexpected" ]; then
   echo "soak: unexpected output (errors or warnings):"

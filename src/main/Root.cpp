@@ -261,6 +261,10 @@ void Root::reportStats() {
         // The driver keeps the first error since the last query.
         if (GLenum error = glGetError(); error != GL_NO_ERROR)
             printf("stats: GL error 0x%04x\n", unsigned(error));
+        if (long alErrors = alErrorCount(); alErrors != m_alErrorsReported) {
+            printf("stats: OpenAL errors %ld\n", alErrors - m_alErrorsReported);
+            m_alErrorsReported = alErrors;
+        }
     }
     fflush(stdout);
 }

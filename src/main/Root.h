@@ -78,6 +78,7 @@ private:
     uint32_t m_statsInterval = 0;
     uint32_t m_framesPresented = 0;
     FrameReport m_frameReport;
+    long m_alErrorsReported = 0;
     std::string m_screenshotPath;
 };
 
