@@ -8,7 +8,7 @@
 # summary line gives, after 60 warm-up frames, the wall time, the process
 # CPU time (a software rasterizer's threads included), the main thread's
 # CPU time and what one frame drew: quads, text lines, particles, SWF
-# triangles. LÖVE (bench/frame/main.lua) then draws those numbers of
+# triangles. LÖVE (bench/love_anchor/frame.lua) then draws those numbers of
 # textured quads, rectangles, text lines, particles and triangles in the
 # same window size and is measured the same way. Rounds alternate the two.
 # Both run headless under SDL's offscreen driver (llvmpipe) unless
@@ -17,7 +17,7 @@
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-BUILD=${1:-"$ROOT/build"}
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 FRAMES=${2:-600}
 ROUNDS=${3:-3}
 ENGINE="$BUILD/playhead"
@@ -31,6 +31,14 @@ if ! command -v love >/dev/null 2>&1; then
     $SUDO apt-get install -y -q love >/dev/null || { $SUDO apt-get update -q && $SUDO apt-get install -y -q love; }
 fi
 [ -x "$ENGINE" ] && [ -d "$GAME" ] || { echo "frame bench: build the engine and the demo in $BUILD first" >&2; exit 1; }
+
+# A private copy of the demo without its single-instance lock, so that a
+# demo running elsewhere does not stop the measured one.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$GAME/." "$work/"
+echo 'd_mutexName ""' > "$work/config.own"
+GAME="$work"
 
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=dummy
@@ -55,7 +63,7 @@ while [ "$round" -le "$ROUNDS" ]; do
     x=$(round_up "$text"); p=$(round_up "$particles"); s=$(round_up "$triangles")
     printf '%-6s %-7s %12s %12s %18s\n' "$round" engine "$(field "$summary" wall)" \
         "$(field "$summary" cpu)" "$(field "$summary" main-thread-cpu)"
-    anchor=$(cd /tmp && love "$HERE" "$FRAMES" "$t" "$u" "$x" "$p" "$s" "$FONT" 2>/dev/null | grep '^love ' || true)
+    anchor=$(cd /tmp && love "$HERE/../love_anchor" frame "$FRAMES" "$t" "$u" "$x" "$p" "$s" "$FONT" 2>/dev/null | grep '^love ' || true)
     printf '%-6s %-7s %12s %12s %18s\n' "$round" love "$(field "$anchor" wall)" \
         "$(field "$anchor" cpu)" "$(field "$anchor" main-thread-cpu)"
     round=$((round + 1))

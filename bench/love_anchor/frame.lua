@@ -1,7 +1,7 @@
 -- The whole-frame anchor: LÖVE draws what the demo scene drew per frame,
 -- as counted by the engine's frame summary, and measures the same way.
 --
---   love bench/frame FRAMES TEXTURED UNTEXTURED TEXT PARTICLES TRIANGLES FONT
+--   love bench/love_anchor frame FRAMES TEXTURED UNTEXTURED TEXT PARTICLES TRIANGLES FONT
 --
 -- TEXTURED images of 256 x 256 pixels from 4 textures, UNTEXTURED filled
 -- rectangles of 128 x 128, TEXT lines of 24-pixel text in FONT (a TTF
@@ -41,15 +41,15 @@ local function gradient(shade)
 end
 
 function love.load(args)
-    frameCount = tonumber(args[1]) or frameCount
-    textured = tonumber(args[2]) or textured
-    untextured = tonumber(args[3]) or untextured
-    textLines = tonumber(args[4]) or textLines
-    particles = tonumber(args[5]) or particles
-    triangles = tonumber(args[6]) or triangles
+    frameCount = tonumber(args[2]) or frameCount
+    textured = tonumber(args[3]) or textured
+    untextured = tonumber(args[4]) or untextured
+    textLines = tonumber(args[5]) or textLines
+    particles = tonumber(args[6]) or particles
+    triangles = tonumber(args[7]) or triangles
     for i = 1, 4 do images[i] = gradient(i / 4) end
 
-    local fontPath = args[7] or "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    local fontPath = args[8] or "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
     local file = io.open(fontPath, "rb")
     if file then
         local bytes = file:read("*a")
