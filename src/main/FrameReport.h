@@ -19,12 +19,16 @@ public:
     void print() const;
 
 private:
+    // The clocks and counters at the end of one frame.
+    struct Sample {
+        uint64_t counter = 0;
+        double processCpu = 0, threadCpu = 0;
+        long glDraws = 0;
+        render::DrawCounts counts;
+        static Sample now();
+    };
+
     uint32_t m_firstFrame = 0;    // frames presented when measuring began
     uint32_t m_lastFrame = 0;
-    uint64_t m_startCounter = 0;
-    uint64_t m_endCounter = 0;
-    double m_startProcessCpu = 0, m_endProcessCpu = 0;
-    double m_startThreadCpu = 0, m_endThreadCpu = 0;
-    long m_startGlDraws = 0, m_endGlDraws = 0;
-    render::DrawCounts m_startCounts, m_endCounts;
+    Sample m_start, m_end;
 };
