@@ -37,7 +37,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$GAME/." "$work/"
-echo 'd_mutexName ""' > "$work/config.own"
+echo 'd_mutexName ""' >> "$work/config.own"
 GAME="$work"
 
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
