@@ -369,6 +369,7 @@ void buttonCommand(Args& a, const Tokens& tokens, Movie& m) {
             hasPress = true;
             if (end == tokens.size()) break;
             a.skipTo(end);
+            continue;
         } else if (a.accept("release")) {
             actionsFrom(tokens, a.index(), release, a);
             hasRelease = true;
