@@ -5,7 +5,10 @@
 -- file leaves the game as it is and says why.
 
 -- Lua's own file functions take the host's paths; "/" works on every host.
-save_dir = get_special_folder(DATA_PATH_APP) .. "/Playhead demo"
+-- A host that names no such folder gets the saves in the game folder.
+local data_folder = get_special_folder(DATA_PATH_APP)
+if data_folder == "" then data_folder = "." end
+save_dir = data_folder .. "/Playhead demo"
 save_file = save_dir .. "/quicksave.sav"
 SAVE_VERSION = 1
 

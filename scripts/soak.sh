@@ -81,7 +81,7 @@ fi
 grep -q "^demo: $FRAMES frames" "$work/engine.out" || { echo "soak: the demo did not run $FRAMES frames"; exit 1; }
 # The scripted input reached the game: the door was knocked on and the
 # board's switch pressed.
-grep "^demo: " "$work/engine.out" | grep -v -q " 0 door clicks" || { echo "soak: no click reached the door"; exit 1; }
+grep "^demo: $FRAMES frames" "$work/engine.out" | grep -v -q " 0 door clicks" || { echo "soak: no click reached the door"; exit 1; }
 grep -q "^demo: board: [1-9]" "$work/engine.out" || { echo "soak: no press reached the board's switch"; exit 1; }
 
 # Resident memory after the warm-up: the largest growth over the first sample.
