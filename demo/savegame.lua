@@ -1,15 +1,19 @@
 -- Saving and loading the game: F5 writes the game's state with the
 -- persistence library (pluto) into the player's application-data folder,
 -- F8 reads it back. The state is a plain table; it is read as data only, so
--- a save file can never bring code into the game. A missing or damaged
--- file leaves the game as it is and says why.
+-- a save file can never bring code into the game. Beside it the engine
+-- keeps a check file (save_check_info) that records the size of every
+-- file of the save folder; a file whose size no longer matches is refused
+-- before it is read (check_path). A missing or damaged file leaves the game
+-- as it is and says why.
 
 -- Lua's own file functions take the host's paths; "/" works on every host.
 -- A host that names no such folder gets the saves in the game folder.
 local data_folder = get_special_folder(DATA_PATH_APP)
 if data_folder == "" then data_folder = "." end
 save_dir = data_folder .. "/Playhead demo"
-save_file = save_dir .. "/quicksave.sav"
+-- No dot in the name: the check file records names as plain words.
+save_file = save_dir .. "/quicksave"
 SAVE_VERSION = 1
 
 function game_state()
@@ -40,6 +44,7 @@ function save_game()
     end
     file:write(text)
     file:close()
+    save_check_info(save_dir)
     report("ids_saved", string.format("saved the game to %s (%d door clicks, %d switch presses)",
                                       save_file, door_clicks, switch_presses()))
     return true
@@ -63,6 +68,11 @@ function load_game()
     end
     local text = file:read("*a")
     file:close()
+    if not check_path(save_dir) then
+        report("ids_load_failed", "cannot load the game: " .. save_file
+               .. " is damaged (it does not match the save folder's check file)")
+        return false
+    end
     local ok, state = pcall(pluto.unpersist, {}, text, false)
     if not ok or not valid(state) then
         report("ids_load_failed", "cannot load the game: " .. save_file .. " is damaged ("

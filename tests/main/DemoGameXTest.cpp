@@ -2,7 +2,8 @@
 // key events (xdotool): the door is knocked on, the control board's switch
 // (a button whose own ActionScript counts and turns the lamp over) is
 // pressed, the game is saved with F5, changed, and loaded back with F8; a
-// missing and a damaged save file only give a message. What the scripts
+// missing save file, one whose size no longer matches the folder's check
+// file and one damaged at the same size only give a message. What the scripts
 // report and the screen (grabbed from the X server) must show the loaded
 // state: the lamp and the warm glow the movie draws, the counter text, the
 // scene, the particles, the layer video and the video inside the movie.
@@ -56,8 +57,12 @@ press 980 354; press 980 354; press 980 354   # three presses: the lamp is on
 key F5                                   # saved: 2 knocks, 3 presses, lamp on
 press 510 470; press 980 354             # 3 knocks, 4 presses, lamp off
 key F8                                   # back to the saved state
-echo "not a saved game" > "xdg/Playhead demo/quicksave.sav"
-key F8                                   # refused, nothing changes
+save="xdg/Playhead demo/quicksave"
+size=$(stat -c %s "$save")
+echo "not a saved game" > "$save"
+key F8                                   # a new size: refused by the check file
+head -c "$size" /dev/zero | tr '\0' x > "$save"
+key F8                                   # the same size, garbage: refused when read
 xdotool mousemove --window "$wid" 600 700
 sleep 1.5
 shot after.png
@@ -120,6 +125,7 @@ TEST(DemoGameX, PlayThroughSaveChangeAndLoad) {
         "(2 door clicks, 3 switch presses)",
         "demo: loaded the game from ",
         "(2 door clicks, 3 switch presses, saved in 'en')",
+        "is damaged (it does not match the save folder's check file)",
         "is damaged (pluto.unpersist: not a persisted value)",
         " key events, 2 door clicks, ",
         "demo: board: 3 switch presses, lamp on, ",
