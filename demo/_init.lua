@@ -122,3 +122,10 @@ function on_shutdown()
     print(string.format("demo: %d frames, %.2f seconds of game time, %d key events, %d door clicks, %d particles",
                         frames, elapsed, keys_typed, door_clicks, get_FXparticles_count()))
 end
+
+-- The control board: a movie with ActionScript and a video inside it; it
+-- adds to the text and the report above (panel.lua).
+compileScriptFile("panel.lua")
+
+-- F5 saves the game, F8 loads it (savegame.lua).
+compileScriptFile("savegame.lua")

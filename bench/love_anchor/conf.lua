@@ -1,4 +1,5 @@
--- The anchor scene runs in a plain window: no vsync, no audio, no physics.
+-- The anchor scenes run in a plain window of the demo's size: no vsync, no
+-- audio, no physics.
 function love.conf(t)
     t.identity = "playhead-anchor"
     t.window.title = "playhead anchor"

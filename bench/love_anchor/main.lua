@@ -4,6 +4,13 @@
 -- the driver goes. Arguments: the texture format ("rgba" for 32-bit pixels,
 -- "dxt1", "dxt3" or "dxt5" for DDS files made here) and the seconds to
 -- measure. Prints one line: "love <format> frames/s <rate> frames <n>".
+-- "love bench/love_anchor frame ..." draws the whole-frame scene instead
+-- (frame.lua, for bench/frame/run.sh).
+if arg[2] == "frame" then
+    require("frame")
+    return
+end
+
 local format = "rgba"
 local seconds = 5
 local warmup = 1

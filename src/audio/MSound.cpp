@@ -4,13 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include <AL/alc.h>
+
 #include "vfs/VFS.h"
 
 namespace {
 
 uint32_t g_nextSerial = 1;
-
-bool alFailed() { return alGetError() != AL_NO_ERROR; }
+long g_alErrors = 0;
 
 // Two channels at most and a sample rate an output device can take; a
 // header claiming anything else is refused rather than played as noise.
@@ -20,15 +21,26 @@ bool playableStream(const vorbis_info* info) {
 
 }  // namespace
 
+bool takeAlError() {
+    // Without a current context there is no error state to read (and the
+    // query itself would report one).
+    if (!alcGetCurrentContext() || alGetError() == AL_NO_ERROR)
+        return false;
+    ++g_alErrors;
+    return true;
+}
+
+long alErrorCount() { return g_alErrors; }
+
 MSound::MSound(const char* name, bool loop, float gain, bool stream)
     : m_name(name ? name : ""), m_serial(g_nextSerial++), m_isStream(stream), m_loop(loop) {
     volume = gain;
     if (m_name.size() <= 4)
         return;
     m_pureName = m_name.substr(0, m_name.size() - 4);
-    alGetError();
+    takeAlError();
     alGenSources(1, &m_source);
-    if (alFailed()) {
+    if (takeAlError()) {
         m_source = 0;
         return;
     }
@@ -43,15 +55,18 @@ MSound::MSound(const char* name, bool loop, float gain, bool stream)
     // Streams loop by rewinding their decoder, never through the source.
     alSourcei(m_source, AL_LOOPING, m_loop && !m_isStream ? AL_TRUE : AL_FALSE);
     alSourcePlay(m_source);
-    if (alFailed())
+    if (takeAlError())
         m_isOpen = false;
 }
 
 MSound::~MSound() {
     if (m_source) {
         alSourceStop(m_source);
+        // Only a stream's source has a queue; a static sound's one buffer
+        // cannot be unqueued (OpenAL refuses), it is detached below.
         ALint queued = 0;
-        alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+        if (m_isStream)
+            alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
         std::vector<ALuint> done(size_t(queued > 0 ? queued : 0));
         if (!done.empty())
             alSourceUnqueueBuffers(m_source, ALsizei(done.size()), done.data());
@@ -68,7 +83,7 @@ MSound::~MSound() {
     if (m_file)
         m_file->close();
     freePcm();
-    alGetError();
+    takeAlError();
 }
 
 // --- the record as libvorbisfile reads it ---------------------------------------
@@ -128,11 +143,11 @@ bool MSound::openDecoder() {
         return false;
     m_format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     m_rate = info->rate;
-    alGetError();
+    takeAlError();
     if (!m_isStream) {
         if (m_buffer) {
             alSourcei(m_source, AL_BUFFER, ALint(m_buffer));
-            return !alFailed();
+            return !takeAlError();
         }
         const ogg_int64_t samples = ov_pcm_total(&m_vorbis, -1);
         const uint64_t total = samples > 0 ? uint64_t(samples) * uint64_t(info->channels) * 2 : 0;
@@ -142,7 +157,7 @@ bool MSound::openDecoder() {
         fill(m_buffer, uint32_t(total));
         freePcm();
         alSourcei(m_source, AL_BUFFER, ALint(m_buffer));
-        return m_filled && !alFailed();
+        return m_filled && !takeAlError();
     }
     for (int i = 0; i < kStreamBuffers; ++i) {
         alGenBuffers(1, &m_buffer);
@@ -150,7 +165,7 @@ bool MSound::openDecoder() {
         if (m_filled)
             alSourceQueueBuffers(m_source, 1, &m_buffer);
     }
-    return !alFailed();
+    return !takeAlError();
 }
 
 bool MSound::fill(ALuint buffer, uint32_t size) {
@@ -216,7 +231,7 @@ bool MSound::refill() {
                 m_buffer = 0;
             alDeleteBuffers(1, &buffer);
         }
-        if (alFailed())
+        if (takeAlError())
             break;
     }
     if (!isPlaying() && !isPaused() && !m_ended && !m_stoppedByScript)

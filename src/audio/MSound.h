@@ -14,6 +14,12 @@ namespace VFS {
 class File;
 }
 
+// Reads and clears OpenAL's error state; true (and counted) when an
+// operation since the last call failed. The sounds check every step with it.
+bool takeAlError();
+// OpenAL errors met since start-up; the frame statistics report them.
+long alErrorCount();
+
 class MSound {
 public:
     static constexpr int kStreamBuffers = 3;

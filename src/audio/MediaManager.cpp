@@ -102,7 +102,7 @@ void MediaManager::playSound(const char* name, bool loop, float volume, bool str
 }
 
 void MediaManager::update() {
-    alGetError();
+    takeAlError();
     for (MSound* sound : m_sounds)
         if (sound->isStream() && sound->refill())
             m_soundEnded = true;

@@ -226,6 +226,8 @@ void Root::run() {
         platform::sleepMs(frameDelayMs);
         profiler::profilerEndFrame();
     }
+    if (m_statsInterval)
+        m_frameReport.print();
     swf::set_render_handler(nullptr);
     render::shutdownDisplay();
     m_displayStarted = false;
@@ -249,6 +251,7 @@ void Root::endFrame() {
 
 void Root::reportStats() {
     ++m_framesPresented;
+    m_frameReport.framePresented(m_framesPresented);
     if (m_framesPresented == 1)
         printf("stats: first frame presented %u ms after start-up began\n",
                platform::tickCountMs() - m_startTick);
@@ -258,6 +261,10 @@ void Root::reportStats() {
         // The driver keeps the first error since the last query.
         if (GLenum error = glGetError(); error != GL_NO_ERROR)
             printf("stats: GL error 0x%04x\n", unsigned(error));
+        if (long alErrors = alErrorCount(); alErrors != m_alErrorsReported) {
+            printf("stats: OpenAL errors %ld\n", alErrors - m_alErrorsReported);
+            m_alErrorsReported = alErrors;
+        }
     }
     fflush(stdout);
 }

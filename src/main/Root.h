@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Kest.h"
+#include "main/FrameReport.h"
 #include "main/FrameTimer.h"
 
 class LayerManager;
@@ -76,6 +77,8 @@ private:
     uint32_t m_framesRun = 0;
     uint32_t m_statsInterval = 0;
     uint32_t m_framesPresented = 0;
+    FrameReport m_frameReport;
+    long m_alErrorsReported = 0;
     std::string m_screenshotPath;
 };
 

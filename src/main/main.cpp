@@ -4,8 +4,8 @@
 //   --frames N    quit after N frames
 //   --screenshot FILE.png   with --frames: save the last frame as a PNG
 //   --cvars       list every console variable with its default and exit
-//   --stats N     print the resident memory every N frames and the time of
-//                 the first presented frame
+//   --stats N     print the resident memory every N frames, the time of
+//                 the first presented frame and, at the end, a frame summary
 //   --help, --version   print the usage or the version and exit
 #include <unistd.h>
 
@@ -42,7 +42,8 @@ const char kHelp[] =
     "  --frames N             quit after N frames\n"
     "  --screenshot FILE.png  with --frames: save the last frame as a PNG\n"
     "  --stats N              every N frames print the resident memory; also print\n"
-    "                         when the first frame was presented\n"
+    "                         when the first frame was presented and, at the end,\n"
+    "                         the time, CPU and drawing per frame after a warm-up\n"
     "  --cvars                list every console variable with its type and default\n"
     "  --help                 show this text\n"
     "  --version              show the engine's version\n"

@@ -71,6 +71,8 @@ void fxGLRenderContext::draw(const float* vertices, int vertexCount, uint32_t fl
     glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(origin + uintptr_t(texCoordOffset)));
     glColorPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(origin + uintptr_t(colourOffset)));
     glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+    render::countSubmittedDraw();
+    render::drawCounts().particleQuads += vertexCount / 6;
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);

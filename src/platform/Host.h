@@ -30,6 +30,10 @@ void trimWorkingSet();
 void keepFrameScratchMemory();
 // Bytes of the process's memory resident in RAM now (0 when unknown).
 uint64_t residentMemoryBytes();
+// CPU time used so far in seconds: by every thread of the process (a
+// software GL driver's rasterizer threads too), and by the calling thread.
+double processCpuSeconds();
+double threadCpuSeconds();
 
 enum class InstanceLock { Created, AlreadyHeld, Failed };
 // A system-wide named lock that dies with the process. Released at exit

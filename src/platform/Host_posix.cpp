@@ -107,6 +107,16 @@ uint64_t residentMemoryBytes() {
     return read ? resident * uint64_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+namespace {
+double cpuSeconds(clockid_t clock) {
+    timespec now{};
+    return clock_gettime(clock, &now) == 0 ? double(now.tv_sec) + double(now.tv_nsec) * 1e-9 : 0.0;
+}
+}  // namespace
+
+double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
 InstanceLock acquireInstanceLock(const std::string& name) {
     const char* dir = getenv("XDG_RUNTIME_DIR");
     std::string path = (dir && *dir) ? dir : "/tmp";

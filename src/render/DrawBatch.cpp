@@ -35,6 +35,11 @@ void dropPending(const DrawBatch* batch) {
 }
 
 long submittedDraws() { return g_submitted; }
+
+DrawCounts& drawCounts() {
+    static DrawCounts counts;
+    return counts;
+}
 void countSubmittedDraw() { ++g_submitted; }
 
 const void* streamVertices(const void* data, size_t bytes) {

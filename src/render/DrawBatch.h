@@ -34,6 +34,19 @@ void dropPending(const DrawBatch* batch);
 long submittedDraws();
 void countSubmittedDraw();
 
+// What the engine asked to draw since start-up, before any merging: screen
+// quads (text sprites included), strings of text (a text sprite or a
+// bitmap-font string), particles (a textured quad each) and triangles of
+// SWF shapes. Frame statistics and benchmarks read the totals.
+struct DrawCounts {
+    long quads = 0;
+    long texturedQuads = 0;
+    long textLines = 0;
+    long particleQuads = 0;
+    long swfTriangles = 0;
+};
+DrawCounts& drawCounts();
+
 // The shared stream buffer: uploads bytes of a large collection (16 KiB and
 // more) into the reused vertex buffer object and binds it, returning the
 // pointer base to give the gl*Pointer calls (0 for the buffer object). Small

@@ -130,6 +130,10 @@ void setQuadVertex(ScreenQuad& quad, int i, float x, float y, float u, float v) 
 // The quad is collected, not drawn at once; it reaches GL with the next
 // state change at the latest (see DrawBatch.h), in the order it was drawn.
 void drawQuad(const ScreenQuad& quad) {
+    DrawCounts& counts = drawCounts();
+    ++counts.quads;
+    if (quad.texture)
+        ++counts.texturedQuads;
     TextureStep step = TextureStep::None;
     unsigned name = 0;
     if (quad.texture) {

@@ -3,6 +3,7 @@
 // Scripts use the global table "pluto":
 //     local text = pluto.persist(permanents, value)
 //     local copy = pluto.unpersist(inverse, text)
+//     local data = pluto.unpersist(inverse, text, false)   -- no functions
 // `permanents` maps objects that cannot or should not be written (engine
 // functions, userdata, shared tables) to keys; each is written as its key
 // and looked up in `inverse` (key -> object) when read back.

@@ -15,11 +15,16 @@ int persist(lua_State* L) {
     return 1;
 }
 
+// A third argument `false` reads data only: text that holds functions is
+// refused. Games pass it for save files, which come from outside the game
+// and must never bring byte code into the interpreter.
 int unpersist(lua_State* L) {
+    lua_settop(L, 3);
+    const bool allowCode = lua_isnil(L, 3) || lua_toboolean(L, 3);
     lua_settop(L, 2);
     size_t length = 0;
     const char* text = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &length) : nullptr;
-    if (!unpersistValue(L, 1, text, length, true))
+    if (!unpersistValue(L, 1, text, length, allowCode))
         return lua_error(L);
     return 1;
 }

@@ -219,6 +219,7 @@ TEST_F(Audio, ManagerRules) {
     writeSound("click.ogg", oggtone::encode(oggtone::tone(600, 0.3, 0.3f)));
     writeSound("a.og", oggtone::encode(oggtone::tone(600, 0.3, 0.3f)));
     MediaManager& m = open();
+    const long alErrorsBefore = alErrorCount();
     EXPECT_EQ(m.createGroup(), 0);
     EXPECT_EQ(m.createGroup(), 1);
     m.playSound("click.ogg");
@@ -249,6 +250,12 @@ TEST_F(Audio, ManagerRules) {
     m.pauseAll(true);
     m.removeStoppedBuffers();   // paused counts as not playing
     EXPECT_EQ(m.soundCount(), 0);
+    // None of that is an OpenAL error; a real one is counted once.
+    EXPECT_EQ(alErrorCount(), alErrorsBefore);
+    alSourcePlay(0xdead);
+    EXPECT_TRUE(takeAlError());
+    EXPECT_FALSE(takeAlError());
+    EXPECT_EQ(alErrorCount(), alErrorsBefore + 1);
 }
 
 // Damaged or foreign files never crash, hang or play noise: the sound is

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MissingPart.h"
 #include "PngPicture.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +80,9 @@ TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
     const std::string& output = run.output;
     ASSERT_TRUE(run.exitedCleanly) << output;
     EXPECT_NE(output.find("demo: 30 frames"), std::string::npos) << output;
+    // The board's own script ran: its timeline loops and redraws its glow.
+    EXPECT_NE(output.find("demo: board: 0 switch presses, lamp off, "), std::string::npos) << output;
+    EXPECT_EQ(output.find("demo: board: 0 switch presses, lamp off, 0 glow"), std::string::npos) << output;
     // The sparks on the sun and the fireflies are alive at the end.
     const size_t particles = output.find(" particles");
     ASSERT_NE(particles, std::string::npos) << output;
@@ -96,6 +100,30 @@ TEST(DemoGame, ShowsItsSceneAndShutsDownCleanly) {
         EXPECT_TRUE(near(picture.at(s.x, s.y), s))
             << s.what << ": " << int(picture.at(s.x, s.y)[0]) << "," << int(picture.at(s.x, s.y)[1]) << ","
             << int(picture.at(s.x, s.y)[2]);
+    // The videos are made by ffmpeg at build time; without it the demo
+    // simply has none.
+    if (!fs::exists(fs::path(PH_BINARY_DIR) / "demo-content" / "data" / "screen.ogv")) {
+        if (missing_part::mustRun())
+            ADD_FAILURE() << "missing under CI: the demo's videos (ffmpeg at build time)";
+    } else {
+        // Both videos: the test pattern of the video layer covers its corner of
+        // the sky, and the board's movie shows its colour bars (a yellow and a
+        // blue one) through the texture a second video layer fills.
+        int sky = 0;
+        for (int y = 170; y < 314; ++y)
+            for (int x = 812; x < 1004; ++x)
+                sky += near(picture.at(x, y), samples[0]) ? 1 : 0;
+        EXPECT_LT(sky, 192 * 144 / 10) << "the layer video";
+        const struct {
+            const char* what;
+            int x, y, r, g, b;
+        } bars[] = {{"yellow bar", 855, 360, 0xbf, 0xbf, 0x00}, {"blue bar", 950, 360, 0x00, 0x00, 0xbf}};
+        for (const auto& bar : bars) {
+            const uint8_t* p = picture.at(bar.x, bar.y);
+            EXPECT_TRUE(std::abs(p[0] - bar.r) <= 45 && std::abs(p[1] - bar.g) <= 45 && std::abs(p[2] - bar.b) <= 45)
+                << "video inside the movie, " << bar.what << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+        }
+    }
     // Text drawn both ways with the bitmap fonts made at build time: the
     // script's title through draw_text, and the movie's dynamic text field
     // through the engine's draw-text callback. Found by how many pixels of

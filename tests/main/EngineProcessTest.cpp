@@ -125,6 +125,23 @@ TEST_F(EngineProcess, UpdateFrameRunsOncePerFrameThenOnShutdown) {
     }
 }
 
+// --stats ends with a summary of the frames after the warm-up: what the
+// whole-frame benchmark reads. A run no longer than the warm-up has none.
+TEST_F(EngineProcess, StatsEndWithAFrameSummaryAfterTheWarmUp) {
+    writeFile("_init.lua", "function update_frame(dt) end\n");
+    ASSERT_EQ(run("--frames 80 --stats 1000"), 0) << output();
+    const std::string text = output();
+    const size_t summary = text.find("stats: summary frames 61-80 wall ");
+    ASSERT_NE(summary, std::string::npos) << text;
+    const std::string line = text.substr(summary, text.find('\n', summary) - summary);
+    for (const char* field : {" cpu ", " main-thread-cpu ", " quads ", " textured-quads ", " text-lines ",
+                              " particles ", " swf-triangles 0.0 ", " gl-draws "})
+        EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+
+    ASSERT_EQ(run("--frames 60 --stats 1000"), 0) << output();
+    EXPECT_EQ(output().find("stats: summary"), std::string::npos) << output();
+}
+
 TEST_F(EngineProcess, PauseAndSpeedSettings) {
     writeFile("_init.lua", kRecordingGame);
     writeFile("config.cfg", "d_Pause 1\n");

@@ -125,6 +125,18 @@ TEST_F(Persist, DamagedTextRaisesAnError) {
     EXPECT_NE(errorOf("pluto.unpersist({}, bad)").find("permanent key not found"), std::string::npos);
 }
 
+// Save files are read as data only: the same text with a function in it is
+// refused, plain tables still come back.
+TEST_F(Persist, DataOnlyReadingRefusesFunctions) {
+    run("code = pluto.persist({}, {f = function() return 1 end}) data = pluto.persist({}, {n = 3})");
+    EXPECT_NE(errorOf("pluto.unpersist({}, code, false)").find("function records are not accepted"),
+              std::string::npos);
+    run("copy = pluto.unpersist({}, data, false)");
+    EXPECT_EQ(number("copy.n"), 3);
+    run("copy = pluto.unpersist({}, code, true)");
+    EXPECT_EQ(number("copy.f()"), 1);
+}
+
 // Payloads with a valid header but inconsistent contents, built byte by byte.
 TEST_F(Persist, InconsistentPayloadsAreRefused) {
     auto wrap = [](const std::string& payload) {

@@ -20,6 +20,7 @@ public:
     bool peek(const char* word) const { return more() && !t_[i_].quoted && t_[i_].text == word; }
     bool accept(const char* word) { if (peek(word)) { ++i_; return true; } return false; }
     size_t index() const { return i_; }
+    void skipTo(size_t index) { i_ = index; }
     std::string word() {
         if (!more()) return fail("missing argument"), std::string();
         return t_[i_++].text;
@@ -250,13 +251,22 @@ bool control(const std::string& cmd, Args& a, const Tokens& t, T& tl) {
     return true;
 }
 
-void styleOptions(Args& a, Shape& s, int& version) {
+// (originX, originY): where a bitmap fill's pixel (0, 0) goes, the shape's
+// top-left corner.
+void styleOptions(Args& a, Shape& s, int& version, int32_t originX, int32_t originY) {
     bool translucent = false;
     while (a.ok() && a.more()) {
         if (a.accept("fill")) {
             Rgba c = a.color();
             translucent |= c.a != 255;
             s.fill0(s.addFill(FillStyle::solid(c)));
+        } else if (a.accept("bitmap")) {
+            // Clipped, unsmoothed, one bitmap pixel per screen pixel unless scaled.
+            uint16_t id = a.u16();
+            double scale = a.accept("scale") ? a.real() : 1.0;
+            Matrix m = Matrix::scale(20 * scale, 20 * scale).then(Matrix::translate(originX, originY));
+            s.fill0(s.addFill(FillStyle::bitmap(id, m, true, false)));
+            if (version < 3) version = 3;
         } else if (a.accept("line")) {
             uint16_t w = static_cast<uint16_t>(std::lround(std::clamp(a.real(), 0.0, 3276.0) * 20));
             Rgba c = a.color();
@@ -278,12 +288,12 @@ void shapeCommand(Args& a, Movie& m) {
     int version = 1;
     if (kind == "rect") {
         int32_t x = a.twips(), y = a.twips(), w = a.twips(), h = a.twips();
-        styleOptions(a, s, version);
+        styleOptions(a, s, version, x, y);
         s.rectangle(x, y, w, h);
     } else if (kind == "circle") {
         int32_t cx = a.twips(), cy = a.twips();
         double r = a.twips();
-        styleOptions(a, s, version);
+        styleOptions(a, s, version, cx - static_cast<int32_t>(std::lround(r)), cy - static_cast<int32_t>(std::lround(r)));
         // Eight quadratic segments; control points on the 22.5° bisectors.
         const double step = std::acos(-1.0) / 4, cr = r / std::cos(step / 2);
         s.moveTo(cx + static_cast<int32_t>(std::lround(r)), cy);
@@ -342,15 +352,25 @@ void buttonCommand(Args& a, const Tokens& tokens, Movie& m) {
     uint16_t id = a.u16();
     Button b;
     uint16_t depth = 1;
-    Actions release;
-    bool hasRelease = false, hasHit = false;
+    Actions press, release;
+    bool hasPress = false, hasRelease = false, hasHit = false;
     while (a.ok() && a.more()) {
         uint8_t state = 0;
         if (a.accept("up")) state = StateUp;
         else if (a.accept("over")) state = StateOver;
         else if (a.accept("down")) state = StateDown;
         else if (a.accept("hit")) state = StateHitTest;
-        else if (a.accept("release")) {
+        else if (a.accept("press")) {
+            // The press actions run up to a `release` word that is not quoted.
+            size_t end = a.index();
+            while (end < tokens.size() && !(tokens[end].text == "release" && !tokens[end].quoted)) ++end;
+            const Tokens head(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(end));
+            actionsFrom(head, a.index(), press, a);
+            hasPress = true;
+            if (end == tokens.size()) break;
+            a.skipTo(end);
+            continue;
+        } else if (a.accept("release")) {
             actionsFrom(tokens, a.index(), release, a);
             hasRelease = true;
             break;
@@ -365,6 +385,7 @@ void buttonCommand(Args& a, const Tokens& tokens, Movie& m) {
     if (!hasHit)
         for (ButtonRecord& r : b.records)
             if (r.states & StateUp) r.states |= StateHitTest;
+    if (hasPress) b.actions.push_back({CondOverUpToOverDown, press.bytes()});
     if (hasRelease) b.actions.push_back({CondOverDownToOverUp, release.bytes()});
     if (a.ok()) m.defineButton2(id, b);
 }

@@ -25,6 +25,7 @@ void put(float* array, size_t& at, float a, float b) {
 void drawGlyphs(const BitmapFont* font, float x, float y, const std::u16string& text, Rgba colour) {
     if (!font || text.empty())
         return;
+    ++drawCounts().textLines;
     const Glyph* glyphs[kMaxDrawnGlyphs];
     size_t count = substituteGlyphs(*font, text, glyphs, kMaxDrawnGlyphs);
     if (count == 0)
@@ -58,6 +59,7 @@ void drawGlyphs(const BitmapFont* font, float x, float y, const std::u16string& 
         glTexCoordPointer(2, GL_FLOAT, 0, g_texCoords);
     }
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(count * 6));
+    countSubmittedDraw();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glColor4ub(255, 255, 255, 255);

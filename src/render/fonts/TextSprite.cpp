@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/CVar.h"
+#include "render/DrawBatch.h"
 #include "render/PixMap.h"
 #include "render/Texture.h"
 #include "render/fonts/TextLayout.h"
@@ -142,8 +143,10 @@ void TextSprite::render(bool force) {
 }
 
 void TextSprite::draw() {
-    if (m_quad.texture)
+    if (m_quad.texture) {
+        ++drawCounts().textLines;
         drawQuad(m_quad);
+    }
 }
 
 }  // namespace render

@@ -175,6 +175,7 @@ void render_handler_ogl::draw_triangles(const int16_t* coords, int vertex_count)
   if (!coords || vertex_count <= 0) return;
   const style& fill = m_fill_style[0];
   ++render::batchCount();
+  render::drawCounts().swfTriangles += vertex_count / 3;
   // Meshes with a colour or plain bitmap fill are collected while fill and
   // matrix stay the same. A disabled fill draws with whatever state it finds
   // and an additive pass needs its first pass drawn before the next mesh,

@@ -81,6 +81,27 @@ TEST(Text, MorphAndButtonCommands) {
     EXPECT_EQ(fromText.bytes(), lib.bytes());
 }
 
+// A bitmap fill shows the bitmap 1:1 from the shape's corner; press actions
+// run up to the word release.
+TEST(Text, ButtonPressAndReleaseActionsAndBitmapFills) {
+    Movie fromText = build(
+        "shape 1 rect 10 20 64 48 bitmap 7\n"
+        "button 3 up 1 press push \"n\" 1 ; setvariable release stop\n");
+    Movie lib;
+    Shape s;
+    s.fill0(s.addFill(FillStyle::bitmap(7, Matrix::scale(20, 20).then(Matrix::translate(200, 400)), true, false)))
+        .rectangle(200, 400, px(64), px(48));
+    lib.defineShape(1, s, 3);
+    Button b;
+    b.records.push_back({StateUp | StateHitTest, 1, 1});
+    b.actions.push_back({CondOverUpToOverDown, Actions().push({"n", 1}).op(Op::SetVariable).bytes()});
+    b.actions.push_back({CondOverDownToOverUp, Actions().op(Op::Stop).bytes()});
+    lib.defineButton2(3, b);
+    EXPECT_EQ(fromText.bytes(), lib.bytes());
+    Movie scaled = build("shape 2 circle 5 5 5 bitmap 7 scale 0.5\n");
+    EXPECT_TRUE(scaled.ok()) << scaled.error();
+}
+
 TEST(Text, ActionStatementsAssemble) {
     Actions a;
     std::string error;
