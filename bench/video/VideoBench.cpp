@@ -26,12 +26,18 @@ extern "C" {
 #include "layers/theora/FrameQueue.h"
 #include "layers/theora/TheoraDecoder.h"
 #include "layers/theora/YuvConvert.h"
+#include "platform/Host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
+
+// A running game keeps freed heap memory mapped between frames (set when
+// its display opens): a frame buffer made again is not faulted in page by
+// page. Both decoders here run under that setting.
+const bool g_heapAsInGame = (platform::keepFrameScratchMemory(), true);
 
 struct Clip {
     fs::path path = fs::temp_directory_path() / ("ph_bench_video_" + std::to_string(getpid()) + ".ogv");
