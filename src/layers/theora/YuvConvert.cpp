@@ -50,6 +50,24 @@ constexpr int kRun = 256;   // pixels per run (even)
 
 inline int32_t clampByte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
+// The rows of the 2 x 2 blocks starting at row i of a 4:2:0 region: two luma
+// rows, the chroma rows under them, and two output rows. In a region of odd
+// height the last pair has one row, given twice.
+struct RowPair {
+    bool two;
+    const uint8_t *y0, *y1, *cb, *cr;
+    uint32_t *d0, *d1;
+    RowPair(const Planes& p, const Region& r, int i, uint32_t* out, int outStride) : two(i + 1 < r.height) {
+        y0 = p.y + std::ptrdiff_t(r.y + i) * p.yStride + r.x;
+        y1 = two ? y0 + p.yStride : y0;
+        const std::ptrdiff_t c = std::ptrdiff_t((r.y + i) >> 1) * p.cStride + (r.x >> 1);
+        cb = p.cb + c;
+        cr = p.cr + c;
+        d0 = out + std::ptrdiff_t(i) * outStride;
+        d1 = two ? d0 + outStride : d0;
+    }
+};
+
 void convertRowRun(const uint8_t* y, const int32_t* b, const int32_t* g, const int32_t* r, uint32_t* out, int n) {
     for (int j = 0; j < n; ++j) {
         const int32_t l = ((int32_t(y[j]) - 16) * 76284 + 32768) >> 16;
@@ -66,20 +84,18 @@ void convertOpaqueBlocksScalar(const Planes& p, const Region& region, uint32_t* 
     const ConversionTables& t = conversionTables();
     int32_t b[kRun], g[kRun], r[kRun];
     for (int i = 0; i < region.height; i += 2) {
-        const uint8_t* y0 = p.y + std::ptrdiff_t(region.y + i) * p.yStride + region.x;
-        const std::ptrdiff_t c = std::ptrdiff_t((region.y + i) >> 1) * p.cStride + (region.x >> 1);
-        uint32_t* d0 = out + std::ptrdiff_t(i) * outStride;
+        const RowPair rows(p, region, i, out, outStride);
         for (int j = 0; j < region.width; j += kRun) {
             const int n = region.width - j < kRun ? region.width - j : kRun;
             for (int k = 0; k < n; k += 2) {
-                const int cb = p.cb[c + ((j + k) >> 1)], cr = p.cr[c + ((j + k) >> 1)];
+                const int cb = rows.cb[(j + k) >> 1], cr = rows.cr[(j + k) >> 1];
                 b[k] = b[k + 1] = t.bFromCb[cb];
                 g[k] = g[k + 1] = t.gFromCb[cb] + t.gFromCr[cr];
                 r[k] = r[k + 1] = t.rFromCr[cr];
             }
-            convertRowRun(y0 + j, b, g, r, d0 + j, n);
-            if (i + 1 < region.height)
-                convertRowRun(y0 + p.yStride + j, b, g, r, d0 + outStride + j, n);
+            convertRowRun(rows.y0 + j, b, g, r, rows.d0 + j, n);
+            if (rows.two)
+                convertRowRun(rows.y1 + j, b, g, r, rows.d1 + j, n);
         }
     }
 }
@@ -139,17 +155,12 @@ void convertWideColumns(const Planes& p, const Region& region, int wide, uint32_
     const __m128i half = _mm_set1_epi16(128);
     const __m128i bias = _mm_set1_epi16(kLumaBias);
     for (int i = 0; i < region.height; i += 2) {
-        const bool twoRows = i + 1 < region.height;
-        const uint8_t* y0 = p.y + std::ptrdiff_t(region.y + i) * p.yStride + region.x;
-        const std::ptrdiff_t c = std::ptrdiff_t((region.y + i) >> 1) * p.cStride + (region.x >> 1);
-        const uint8_t* cbRow = p.cb + c;
-        const uint8_t* crRow = p.cr + c;
-        uint32_t* d0 = out + std::ptrdiff_t(i) * outStride;
+        const RowPair rows(p, region, i, out, outStride);
         for (int j = 0; j < wide; j += 16) {
             const __m128i cb = _mm_sub_epi16(
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cbRow + (j >> 1))), zero), half);
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.cb + (j >> 1))), zero), half);
             const __m128i cr = _mm_sub_epi16(
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(crRow + (j >> 1))), zero), half);
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.cr + (j >> 1))), zero), half);
             // bFromCb: 132252 = 2 x 65536 + 1180; gFromCr: 53281 = 65536 - 12255;
             // rFromCr: 104596 = 2 x 65536 - 26476.
             // Each with the luma term's bias taken off (added, for green).
@@ -160,9 +171,9 @@ void convertWideColumns(const Planes& p, const Region& region, int wide, uint32_
             const __m128i bLo = _mm_unpacklo_epi16(b, b), bHi = _mm_unpackhi_epi16(b, b);
             const __m128i gLo = _mm_unpacklo_epi16(g, g), gHi = _mm_unpackhi_epi16(g, g);
             const __m128i rLo = _mm_unpacklo_epi16(r, r), rHi = _mm_unpackhi_epi16(r, r);
-            convertSixteen<Stream>(y0 + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + j);
-            if (twoRows)
-                convertSixteen<Stream>(y0 + p.yStride + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + outStride + j);
+            convertSixteen<Stream>(rows.y0 + j, bLo, bHi, gLo, gHi, rLo, rHi, rows.d0 + j);
+            if (rows.two)
+                convertSixteen<Stream>(rows.y1 + j, bLo, bHi, gLo, gHi, rLo, rHi, rows.d1 + j);
         }
     }
 }
@@ -215,19 +226,14 @@ PH_AVX2 void convertWideColumnsAvx2(const Planes& p, const Region& region, int w
     const __m256i half = _mm256_set1_epi16(128);
     const __m256i bias = _mm256_set1_epi16(kLumaBias);
     for (int i = 0; i < region.height; i += 2) {
-        const bool twoRows = i + 1 < region.height;
-        const uint8_t* y0 = p.y + std::ptrdiff_t(region.y + i) * p.yStride + region.x;
-        const std::ptrdiff_t c = std::ptrdiff_t((region.y + i) >> 1) * p.cStride + (region.x >> 1);
-        const uint8_t* cbRow = p.cb + c;
-        const uint8_t* crRow = p.cr + c;
-        uint32_t* d0 = out + std::ptrdiff_t(i) * outStride;
+        const RowPair rows(p, region, i, out, outStride);
         for (int j = 0; j < wide; j += 32) {
             // Sixteen chroma samples as words: the low half for pixels 0-15,
             // the high half for 16-31, as the luma unpacks lay them out.
             const __m256i cb = _mm256_sub_epi16(
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cbRow + (j >> 1)))), half);
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.cb + (j >> 1)))), half);
             const __m256i cr = _mm256_sub_epi16(
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(crRow + (j >> 1)))), half);
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.cr + (j >> 1)))), half);
             const __m256i b = _mm256_add_epi16(_mm256_sub_epi16(_mm256_add_epi16(cb, cb), bias), mulRound(cb, 1180));
             const __m256i g = _mm256_add_epi16(_mm256_add_epi16(mulRound(cb, 25625), bias),
                                                _mm256_add_epi16(cr, mulRound(cr, -12255)));
@@ -235,9 +241,9 @@ PH_AVX2 void convertWideColumnsAvx2(const Planes& p, const Region& region, int w
             const __m256i bLo = _mm256_unpacklo_epi16(b, b), bHi = _mm256_unpackhi_epi16(b, b);
             const __m256i gLo = _mm256_unpacklo_epi16(g, g), gHi = _mm256_unpackhi_epi16(g, g);
             const __m256i rLo = _mm256_unpacklo_epi16(r, r), rHi = _mm256_unpackhi_epi16(r, r);
-            convertThirtyTwo<Stream>(y0 + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + j);
-            if (twoRows)
-                convertThirtyTwo<Stream>(y0 + p.yStride + j, bLo, bHi, gLo, gHi, rLo, rHi, d0 + outStride + j);
+            convertThirtyTwo<Stream>(rows.y0 + j, bLo, bHi, gLo, gHi, rLo, rHi, rows.d0 + j);
+            if (rows.two)
+                convertThirtyTwo<Stream>(rows.y1 + j, bLo, bHi, gLo, gHi, rLo, rHi, rows.d1 + j);
         }
     }
 }
@@ -349,14 +355,9 @@ void convertBlocks(const Planes& p, const Region& r, bool alpha, uint32_t* out, 
     const ConversionTables& t = conversionTables();
     const int alphaChroma = w / 2;   // chroma columns between a pixel and its alpha
     for (int i = 0; i < r.height; i += 2) {
-        const bool twoRows = i + 1 < r.height;
-        const uint8_t* y0 = p.y + std::ptrdiff_t(r.y + i) * p.yStride + r.x;
-        const uint8_t* y1 = twoRows ? y0 + p.yStride : y0;
-        const std::ptrdiff_t c = std::ptrdiff_t((r.y + i) >> 1) * p.cStride + (r.x >> 1);
-        const uint8_t* cbRow = p.cb + c;
-        const uint8_t* crRow = p.cr + c;
-        uint32_t* d0 = out + std::ptrdiff_t(i) * outStride;
-        uint32_t* d1 = twoRows ? d0 + outStride : d0;
+        const RowPair rows(p, r, i, out, outStride);
+        const uint8_t *y0 = rows.y0, *y1 = rows.y1, *cbRow = rows.cb, *crRow = rows.cr;
+        uint32_t *d0 = rows.d0, *d1 = rows.d1;
         for (int j = 0; j < w; j += 2) {
             const int k = j >> 1;
             const int32_t b = t.bFromCb[cbRow[k]];
