@@ -372,8 +372,9 @@ TEST(TheoraDecoder, DamagedFilesFinish) {
         for (size_t cut = 0; cut < clip.size(); cut += clip.size() / 13 + 1) {
             const Bytes part(clip.begin(), clip.begin() + std::ptrdiff_t(cut));
             const size_t made = decodeAll(part, false, loop, 200).frames.size();
-            if (!loop)
-                EXPECT_LE(made, 5u) << cut;   // looping plays what is there again and again
+            if (!loop) {   // looping plays what is there again and again
+                EXPECT_LE(made, 5u) << cut;
+            }
         }
         const Decoded d = decodeAll(junk, false, loop, 200);
         EXPECT_EQ(d.error, "");
