@@ -48,7 +48,10 @@ xdotool mousemove --window "$wid" 100 50
 xdotool click 1
 xdotool click 3
 xdotool click 4
-xdotool type --delay 50 "a$(printf '\303\251')"
+# xdotool maps a spare key code to the accented letter only while it
+# types it; the delay keeps that mapping long enough for a busy engine to
+# read it.
+xdotool type --delay 500 "a$(printf '\303\251')"
 xdotool key ctrl+a
 xdotool key F2
 xdotool windowfocus --sync "$(xdotool search --maxdepth 0 --name '' | head -1)"
