@@ -41,7 +41,8 @@ int s_run_depth = 0;
 clock_type::time_point s_deadline;
 bool s_run_stopped = false;
 unsigned s_action_counter = 0;
-bool s_too_deep = false;
+enum class stop_reason { time, too_deep, text_too_long };
+stop_reason s_stop_reason = stop_reason::time;
 // Nested executions (function calls within calls) a run may reach; deeper
 // recursion would exhaust the native stack, so the run is stopped instead.
 constexpr int MAX_EXECUTE_DEPTH = 256;
@@ -49,14 +50,20 @@ constexpr unsigned CLOCK_CHECK_INTERVAL = 1024;   // actions between clock reads
 
 bool run_over_budget() {
   if (s_run_stopped) return true;
+  if (base_string::take_length_overflow()) {
+    s_stop_reason = stop_reason::text_too_long;
+    s_run_stopped = true;
+    return true;
+  }
   if (s_time_limit <= 0) return false;
   if ((++s_action_counter % CLOCK_CHECK_INTERVAL) != 0) return false;
   if (clock_type::now() < s_deadline) return false;
+  s_stop_reason = stop_reason::time;
   s_run_stopped = true;
   return true;
 }
 
-void report_stopped_run(as_object* target, bool too_deep) {
+void report_stopped_run(as_object* target) {
   base_string where = "an unnamed movie";
   int frame = 0;
   if (auto* ch = dynamic_cast<character*>(target)) {
@@ -69,12 +76,19 @@ void report_stopped_run(as_object* target, bool too_deep) {
     }
     if (root_movie && root_movie != ch) frame = root_movie->get_current_frame();
   }
-  if (too_deep) {
-    log_error("error: the script of movie %s at frame %d nested calls deeper than %d and was stopped\n",
-              where.c_str(), frame + 1, MAX_EXECUTE_DEPTH);
-  } else {
-    log_error("error: the script of movie %s at frame %d ran longer than %g s and was stopped\n",
-              where.c_str(), frame + 1, s_time_limit);
+  switch (s_stop_reason) {
+    case stop_reason::too_deep:
+      log_error("error: the script of movie %s at frame %d nested calls deeper than %d and was stopped\n",
+                where.c_str(), frame + 1, MAX_EXECUTE_DEPTH);
+      break;
+    case stop_reason::text_too_long:
+      log_error("error: the script of movie %s at frame %d made a text longer than %d bytes and was stopped\n",
+                where.c_str(), frame + 1, base_string::MAX_LENGTH);
+      break;
+    case stop_reason::time:
+      log_error("error: the script of movie %s at frame %d ran longer than %g s and was stopped\n",
+                where.c_str(), frame + 1, s_time_limit);
+      break;
   }
 }
 
@@ -82,7 +96,8 @@ struct run_scope {
   run_scope() {
     if (s_run_depth++ == 0) {
       s_run_stopped = false;
-      s_too_deep = false;
+      s_stop_reason = stop_reason::time;
+      base_string::take_length_overflow();   // a text cut outside any run is not this run's
       s_deadline = clock_type::now() +
                    std::chrono::duration_cast<clock_type::duration>(
                        std::chrono::duration<double>(s_time_limit > 0 ? s_time_limit : 0));
@@ -91,7 +106,7 @@ struct run_scope {
   ~run_scope() { --s_run_depth; }
   bool too_deep() const {
     if (s_run_depth <= MAX_EXECUTE_DEPTH) return false;
-    s_too_deep = true;
+    s_stop_reason = stop_reason::too_deep;
     s_run_stopped = true;
     return true;
   }
@@ -181,7 +196,7 @@ void execute(action_buffer* buf, as_environment* env, int start, int length, as_
     cx.pc = cx.next_pc;
   }
   if (as_object* t = cx.original_target.get()) env->set_target(t);
-  if (scope.outermost() && s_run_stopped) report_stopped_run(cx.original_target.get(), s_too_deep);
+  if (scope.outermost() && s_run_stopped) report_stopped_run(cx.original_target.get());
 }
 
 void execute_block(action_buffer* buf, as_environment* env, character* target) {

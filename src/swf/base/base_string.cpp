@@ -2,9 +2,12 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "swf/base/utf8.h"
@@ -16,12 +19,24 @@ namespace {
 // to spare: 15 characters already take a 32-byte block.
 int heap_capacity_for(int length) { return (length + 1 + 16) & ~15; }
 
+std::atomic<bool> s_length_overflow{false};
+
+int clamp_length(int n) {
+  if (n <= base_string::MAX_LENGTH) return n;
+  s_length_overflow.store(true, std::memory_order_relaxed);
+  return base_string::MAX_LENGTH;
+}
+
 }  // namespace
 
 static_assert(sizeof(base_string) == 16, "base_string must stay 16 bytes");
 static_assert(sizeof(base_stringi) == sizeof(base_string), "same storage");
 
 int stricmp(const char* a, const char* b) { return strcasecmp(a, b); }
+
+bool base_string::take_length_overflow() {
+  return s_length_overflow.exchange(false, std::memory_order_relaxed);
+}
 
 base_string::base_string() {
   m_local.flag = 1;
@@ -77,6 +92,7 @@ char base_string::operator[](int i) const { return c_str()[i]; }
 
 void base_string::resize(int n) {
   if (n < 0) n = 0;
+  n = clamp_length(n);
   int old_len = size();
   if (n <= INLINE_MAX) {
     if (!is_inline()) {
@@ -114,6 +130,7 @@ void base_string::assign(const char* bytes, int count) {
     *this = static_cast<base_string&&>(copy);
     return;
   }
+  count = clamp_length(count);
   resize(count);
   std::memmove(data(), bytes, size_t(count));
 }
@@ -121,6 +138,8 @@ void base_string::assign(const char* bytes, int count) {
 void base_string::append(const char* bytes, int count) {
   if (count <= 0) return;
   int old_len = size();
+  count = clamp_length(int(std::min<int64_t>(int64_t(old_len) + count, INT32_MAX))) - old_len;
+  if (count <= 0) return;
   // bytes may point into this string; copy before resizing moves it.
   base_string copy(bytes, count);
   resize(old_len + count);
@@ -175,6 +194,7 @@ void base_string::erase(int pos, int count) {
 void base_string::insert(int pos, char ch) {
   int len = size();
   if (pos < 0 || pos > len || ch == 0) return;
+  if (clamp_length(len + 1) == len) return;
   resize(len + 1);
   char* d = data();
   std::memmove(d + pos + 1, d + pos, size_t(len - pos));

@@ -15,6 +15,12 @@ int stricmp(const char* a, const char* b);   // ASCII case-insensitive compare
 class base_string {
  public:
   static constexpr int INLINE_MAX = 14;      // longest text kept inline
+  // Longest text a string holds. Growth past it (a script doubling a text
+  // in a loop) stops at this length and raises a flag that the action
+  // interpreter reads to stop the script, so memory stays bounded.
+  static constexpr int MAX_LENGTH = 1 << 24;
+  // True when a string was cut to MAX_LENGTH since the last call.
+  static bool take_length_overflow();
 
   base_string();
   base_string(const char* text);             // null gives the empty string

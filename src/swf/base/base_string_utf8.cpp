@@ -81,6 +81,10 @@ static void encode_units(base_string* result, const Unit* wstr) {
   int total = 0;
   for (const Unit* w = wstr; *w; ++w) total += utf8::encoded_length(uint32_t(*w));
   result->resize(total);
+  if (result->size() != total) {   // longer than a string may be
+    result->clear();
+    return;
+  }
   char* out = &(*result)[0];
   for (const Unit* w = wstr; *w; ++w) out += utf8::encode(out, uint32_t(*w));
 }

@@ -280,6 +280,23 @@ TEST(Interpreter, ARunPastTheTimeBudgetIsStopped) {
   EXPECT_TRUE(s.loggedError("ran longer than"));
 }
 
+TEST(Interpreter, AScriptDoublingATextIsStoppedAtTheLengthLimit) {
+  // s = "x"; loop: s = s + s; the text reaches the limit long before the
+  // time budget, and the run stops there instead of exhausting memory.
+  Actions a;
+  a.push({"s", "x"}).op(Op::SetVariable).label("loop")
+      .push({"s", "s"}).op(Op::GetVariable).op(Op::PushDuplicate).op(Op::StringAdd)
+      .op(Op::SetVariable).jump("loop");
+  swfbuild::Movie m;
+  m.doAction(a).showFrame()
+      .doAction(Actions().push("s").op(Op::GetVariable).op(Op::StringLength).op(Op::Trace))
+      .showFrame();
+  ActionStage s(m);
+  s.play(2);
+  EXPECT_EQ(s.traced(), std::to_string(base_string::MAX_LENGTH));
+  EXPECT_TRUE(s.loggedError("made a text longer than"));
+}
+
 TEST(Interpreter, EndlessRecursionIsStoppedWithoutExhaustingTheStack) {
   Actions f;   // function f() { f(); }
   f.push({0, "f"}).op(Op::CallFunction).op(Op::Pop);

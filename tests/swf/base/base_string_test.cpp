@@ -58,6 +58,24 @@ TEST(BaseString, ConstructionAssignmentAndComparison) {
   EXPECT_EQ(self.size(), 68);
 }
 
+TEST(BaseString, GrowthStopsAtTheLengthLimitAndIsReported) {
+  base_string::take_length_overflow();
+  base_string s;
+  s.resize(base_string::MAX_LENGTH - 2);
+  EXPECT_FALSE(base_string::take_length_overflow());
+  s += "abcd";   // two fit
+  EXPECT_EQ(s.size(), base_string::MAX_LENGTH);
+  EXPECT_EQ(s[base_string::MAX_LENGTH - 1], 'b');
+  EXPECT_TRUE(base_string::take_length_overflow());
+  EXPECT_FALSE(base_string::take_length_overflow());
+  s.insert(0, 'z');
+  EXPECT_EQ(s[0], 0);
+  EXPECT_TRUE(base_string::take_length_overflow());
+  base_string copy = s + "more";
+  EXPECT_EQ(copy.size(), base_string::MAX_LENGTH);
+  EXPECT_TRUE(base_string::take_length_overflow());
+}
+
 TEST(BaseStringi, ComparesAndHashesWithoutCase) {
   base_stringi a("AbC"), b("abc");
   EXPECT_TRUE(a == b);
