@@ -62,7 +62,9 @@ std::vector<uint8_t> encode(const Pcm& pcm, float quality) {
 
     const size_t frames = pcm.samples.size() / size_t(pcm.channels);
     const size_t chunk = 4096;
-    for (size_t done = 0; done <= frames; done += chunk) {
+    // The last round writes no samples, which tells the encoder the sound
+    // has ended so that it puts out its final blocks.
+    for (size_t done = 0;; ) {
         const size_t n = std::min(chunk, frames - done);
         if (n == 0) {
             vorbis_analysis_wrote(&dsp, 0);
@@ -84,6 +86,7 @@ std::vector<uint8_t> encode(const Pcm& pcm, float quality) {
         }
         if (n == 0)
             break;
+        done += n;
     }
     writePages(stream, out, true);
     ogg_stream_clear(&stream);
