@@ -76,8 +76,11 @@ void MappedFile::unmap(void* pointer) {
         return;
     auto address = reinterpret_cast<uintptr_t>(pointer);
     auto* viewStart = reinterpret_cast<void*>(address - address % s_granularity);
-    if (platform::unmapView(viewStart) && m_viewCount > 0)
-        --m_viewCount;
+    if (!platform::unmapView(viewStart))
+        return;
+    uint16_t count = m_viewCount;
+    while (count > 0 && !m_viewCount.compare_exchange_weak(count, uint16_t(count - 1))) {
+    }
 }
 
 void MappedFile::close() {

@@ -2,6 +2,7 @@
 // consumers without copying.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/Host.h"
@@ -36,7 +37,7 @@ private:
     uint32_t m_size = 0;
     platform::FileHandle m_file = platform::kNoFile;
     bool m_writable = false;
-    uint16_t m_viewCount = 0;
+    std::atomic<uint16_t> m_viewCount{0};   // views may come and go on several threads
     bool m_failed = false;
     static inline uint32_t s_granularity = 0;
 };

@@ -20,10 +20,10 @@
 
 namespace {
 
-// No thread decodes for the layer: with this on the layer still steps its
-// decoder itself, since a video that never advances helps no one.
-[[maybe_unused]] CVar* d_videoLayerThreaded =
-    declareCVar("d_videoLayerThreaded", CVAR_BOOL, "false", 32, "decode videos on a thread of their own (not built)");
+// Read when a video starts: on, its decoder works ahead on a thread of its
+// own and the layer only takes the frames.
+CVar* d_videoLayerThreaded =
+    declareCVar("d_videoLayerThreaded", CVAR_BOOL, "false", 32, "decode each video on a thread of its own");
 CVar* d_videoFrameSkip = declareCVar("d_videoFrameSkip", CVAR_BOOL, "true", 32, "drop video frames that are late");
 [[maybe_unused]] CVar* d_videoFrameSave = declareCVar("d_videoFrameSave", CVAR_BOOL, "false", 32, "");
 CVar* d_vSubimage =
@@ -92,6 +92,8 @@ void RenderLayerVideo::playVideo(const char* fileName, bool alpha, bool loop, bo
     m_decoder->start();
     if (g_appPaused)
         m_decoder->pauseClock(Theora::Decoder::PauseApp, true);
+    if (d_videoLayerThreaded->value.b)
+        m_decoder->startThread();
 
     m_x = m_y = 0;
     m_width = render::logicalWidth();
@@ -218,6 +220,7 @@ void RenderLayerVideo::upload(const uint32_t* pixels) {
 }
 
 void RenderLayerVideo::finish() {
+    m_decoder->stopThread();   // before the queue goes
     m_decoder->frames = nullptr;
     m_frames.reset();
     if (m_endCallback.empty())
@@ -245,7 +248,9 @@ void RenderLayerVideo::update(float) {
         if (!isLive(this) || m_decoder.get() != &decoder)
             return;   // the callback removed this layer or started another video
     } else {
-        if (!decoder.hasFlag(Theora::Decoder::Finished))
+        if (decoder.decodesOnThread())
+            decoder.readSettings();
+        else if (!decoder.hasFlag(Theora::Decoder::Finished))
             decoder.step();
         if (Theora::FrameSlot* slot = m_frames->takeReady()) {
             const float now = m_frames->now();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "TheoraClips.h"
+#include "config/CVar.h"
 #include "layers/RenderLayerVideo.h"
 #include "layers/theora/TheoraDecoder.h"
 #include "render/Display.h"
@@ -193,6 +194,45 @@ TEST_F(VideoLayerGl, LoopingNeverEnds) {
     layer.stopVideo();
     layer.update(0.01f);
     EXPECT_EQ(ended(), 1);
+}
+
+// With d_videoLayerThreaded each video decodes on a thread of its own, a
+// few frames ahead: replacing a video or dropping the layer stops that
+// thread, a video still ends once with its last frame shown, and a looping
+// one goes round until it is stopped.
+TEST_F(VideoLayerGl, DecodingOnAThreadOfItsOwn) {
+    setFromText(*findCVar("d_videoLayerThreaded"), "true");
+    setFromText(*findCVar("d_initVideoFrames"), "4");
+    {
+        RenderLayerVideo dropped("dropped");
+        dropped.playVideo("long.ogv", false, false, false);
+        EXPECT_TRUE(dropped.decoder()->decodesOnThread());
+    }
+    RenderLayerVideo layer("v");
+    layer.setEndCallback("ended = ended + 1");
+    layer.playVideo("long.ogv", false, false, false);
+    layer.playVideo("red.ogv", false, false, false);
+    ASSERT_TRUE(layer.decoder()->decodesOnThread());
+    playToEnd(layer);
+    EXPECT_EQ(ended(), 1);
+    EXPECT_FALSE(layer.decoder()->decodesOnThread());
+    draw(layer);
+    EXPECT_TRUE(near(readPixel(600, 500), 255, 0, 0, 20));
+
+    layer.setEndCallback("ended = ended + 1");
+    layer.playVideo("red.ogv", false, true, false);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (layer.time() <= 1.05f && std::chrono::steady_clock::now() < until) {
+        layer.update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(layer.time(), 1.05f);
+    EXPECT_EQ(ended(), 1);
+    layer.stopVideo();
+    layer.update(0.01f);
+    EXPECT_EQ(ended(), 2);
+    setFromText(*findCVar("d_videoLayerThreaded"), "false");
+    setFromText(*findCVar("d_initVideoFrames"), "1");
 }
 
 // setPauseFrames(3): the next update starts the hold, the second after it

@@ -1,14 +1,21 @@
 #include "layers/theora/DataStream.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "vfs/VFS.h"
 
 namespace Theora {
+namespace {
+// Decoders on threads of their own may read the same record (one video in
+// two layers), and a record holds one mapping at a time.
+std::mutex g_recordLock;
+}  // namespace
 
 FileDataStreamRV::FileDataStreamRV(const char* fileName) : m_file(fileName ? VFS::find(fileName) : nullptr) {}
 
 FileDataStreamRV::~FileDataStreamRV() {
+    std::lock_guard<std::mutex> lock(g_recordLock);
     if (m_file)
         m_file->close();
 }
@@ -23,6 +30,7 @@ size_t FileDataStreamRV::read(void* buffer, size_t length) {
         length = size - m_position;
     if (length == 0)
         return 0;
+    std::lock_guard<std::mutex> lock(g_recordLock);
     const char* bytes = m_file->data(uint32_t(m_position), uint32_t(length));
     if (!bytes)
         return 0;

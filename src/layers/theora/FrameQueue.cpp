@@ -45,9 +45,10 @@ FrameSlot* FrameQueue::takeReady() {
 void FrameQueue::release(FrameSlot* slot) {
     if (!slot)
         return;
-    slot->inUse = 0;
-    slot->ready = 0;
+    // Handed back last: the decoder may claim the slot from then on.
     slot->time = 0.0f;
+    slot->ready = 0;
+    slot->inUse = 0;
 }
 
 bool FrameQueue::pending() const {

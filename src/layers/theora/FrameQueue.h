@@ -2,8 +2,13 @@
 // decoder (which claims a free slot, fills it and marks it ready) and its
 // consumer (which takes the next ready slot once its time has come and
 // releases it after use). Nothing is allocated after construction.
+//
+// The two sides may run on different threads: a slot changes hands only
+// through its inUse and ready bytes, and its time and pixels are written
+// before ready is set and read after it was seen set.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,8 +18,8 @@ namespace Theora {
 struct FrameSlot {
     int index = 0;
     float time = 0.0f;      // presentation time in seconds
-    uint8_t inUse = 0;      // claimed by the decoder, not yet released
-    uint8_t ready = 1;      // pixels complete
+    std::atomic<uint8_t> inUse{0};   // claimed by the decoder, not yet released
+    std::atomic<uint8_t> ready{1};   // pixels complete
     int32_t width = 0;
     int32_t height = 0;
     std::unique_ptr<uint32_t[]> pixels;   // width x height BGRA pixels, not cleared

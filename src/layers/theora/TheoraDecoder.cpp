@@ -1,6 +1,7 @@
 #include "layers/theora/TheoraDecoder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include <ogg/ogg.h>
@@ -94,6 +95,7 @@ Decoder::Decoder(const char* fileName, DataStream* input) : m_state(new State{})
 }
 
 Decoder::~Decoder() {
+    stopThread();
     stop();
     State& s = *m_state;
     if (m_decoderReady)
@@ -206,6 +208,7 @@ void Decoder::start() {
     if (frames)
         frames->setTimeSource(this, timeSource);
     m_running = true;
+    readSettings();
     m_clock.reset();
     if (m_pauseReasons)
         m_clock.pause(true);   // held before it started: from zero when it runs
@@ -222,14 +225,53 @@ void Decoder::stop() {
     m_clock.reset();
 }
 
+void Decoder::setFlag(unsigned mask, bool on) {
+    std::lock_guard<std::mutex> lock(m_flagLock);
+    Kest::FlagObject<unsigned>::setFlag(mask, on);
+}
+
+bool Decoder::hasFlag(unsigned mask) const {
+    std::lock_guard<std::mutex> lock(m_flagLock);
+    return Kest::FlagObject<unsigned>::hasFlag(mask);
+}
+
+void Decoder::readSettings() { m_blockConversion = d_theoraDecoderNew->value.b; }
+
 void Decoder::step() {
-    if (hasFlag(Paused) || !m_running)
+    readSettings();
+    if (hasFlag(Paused) || !m_running || decodesOnThread())
         return;
     if (!hasFlag(Finished))
         decodeFrame();
 }
 
+int Decoder::run() {
+    while (m_threadRun) {
+        if (hasFlag(Paused) || hasFlag(Finished) || !decodeFrame())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+void Decoder::startThread() {
+    if (m_thread.joinable() || !m_running)
+        return;
+    readSettings();
+    m_threadRun = true;
+    m_thread = std::thread([this] { run(); });
+}
+
+void Decoder::stopThread() {
+    m_threadRun = false;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+// While the thread decodes, the time of its last frame stands for the
+// stream's time: the libtheora state is the thread's alone.
 float Decoder::streamTime() {
+    if (decodesOnThread())
+        return m_frameTime;
     if (!m_decoderReady)
         return 0.0f;
     const double t = theora_granule_time(&m_state->theora, m_state->theora.granulepos);
@@ -393,7 +435,7 @@ int Decoder::convertRows(const Planes& p, FrameSlot& slot, int row0, int row1) {
         return 0;
     const Region band{region.x, top, region.width, bottom - top};
     uint32_t* out = slot.pixels.get() + std::ptrdiff_t(top - region.y) * w;
-    if (d_theoraDecoderNew->value.b)
+    if (m_blockConversion)
         convertBlocks(p, band, hasFlag(Alpha), out, w);
     else
         convertPerPixel(p, band, hasFlag(Alpha), out, w);

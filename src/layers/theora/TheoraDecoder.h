@@ -16,9 +16,18 @@
 //   decoder.frames = &frames;
 //   decoder.start();
 //   each update: decoder.step(); if (FrameSlot* s = frames.takeReady()) { show(s); frames.release(s); }
+//
+// Instead of stepping it, the consumer may let the decoder work on a thread
+// of its own (startThread): it then decodes ahead until the queue is full.
+// While that thread runs, the consumer only sets flags, reads the stream
+// time and the clock, and takes and releases slots; it stops the thread
+// (stopThread, or destruction) before it changes or frees the queue.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "core/Kest.h"
 #include "core/Timer.h"
@@ -48,12 +57,26 @@ public:
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
+    // Flags are shared with the decoding thread, so they change under a lock.
+    void setFlag(unsigned mask, bool on) override;
+    bool hasFlag(unsigned mask) const;
+
     int outputWidth() const;    // shown width, halved for an alpha video
     int outputHeight() const;   // shown height
     void start();
-    void step();
+    void step();                 // does nothing while the decoding thread runs
     float streamTime();
     bool decodeFrame();          // one frame into a free slot; false when none was made
+
+    // The decoding loop of the thread: a frame whenever a slot is free,
+    // otherwise a short sleep, until stopThread.
+    int run();
+    void startThread();          // after start(); nothing when it runs already
+    void stopThread();           // waits for the thread to finish its frame
+    bool decodesOnThread() const { return m_thread.joinable(); }
+    // Console settings the decoder follows, read on the consumer's thread
+    // (step does it too).
+    void readSettings();
 
     // The playing clock stops while any reason holds it (the application is
     // inactive, the consumer holds the picture) and reads the same value
@@ -99,10 +122,14 @@ private:
     bool m_error = false;
     const char* m_errorText = "";
     bool m_running = false;
+    mutable std::mutex m_flagLock;
+    std::thread m_thread;
+    std::atomic<bool> m_threadRun{false};
+    std::atomic<bool> m_blockConversion{true};
     bool m_decoderReady = false;   // theora_decode_init succeeded
     bool m_sawData = false;        // a data packet went in since the last (re)start
     bool m_havePicture = false;    // a key frame was decoded since the last (re)start
-    float m_frameTime = 0.0f;
+    std::atomic<float> m_frameTime{0.0f};
     double m_loopOffset = 0.0;     // playing time of the passes before this one
     Timer m_clock;
     unsigned m_pauseReasons = 0;
