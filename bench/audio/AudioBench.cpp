@@ -53,31 +53,6 @@ Sounds& sounds() {
     return s;
 }
 
-struct Memory {
-    const std::vector<uint8_t>* bytes;
-    size_t at = 0;
-};
-
-size_t readMemory(void* out, size_t size, size_t count, void* source) {
-    auto* m = static_cast<Memory*>(source);
-    const size_t n = std::min(size * count, m->bytes->size() - m->at);
-    memcpy(out, m->bytes->data() + m->at, n);
-    m->at += n;
-    return size ? n / size : 0;
-}
-
-int seekMemory(void* source, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<Memory*>(source);
-    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(m->at) : int64_t(m->bytes->size());
-    const int64_t to = base + offset;
-    if (to < 0)
-        return -1;
-    m->at = std::min<size_t>(size_t(to), m->bytes->size());
-    return 0;
-}
-
-long tellMemory(void* source) { return long(static_cast<Memory*>(source)->at); }
-
 // The whole file decoded into one buffer through the manager's loader.
 void BM_ManagerDecode(benchmark::State& state) {
     sounds();
@@ -94,10 +69,9 @@ void BM_BareDecode(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = sounds().longFile;
     std::vector<char> pcm(10 * 44100 * 4 + 65536);
     for (auto _ : state) {
-        Memory m{&bytes};
+        oggsynth::MemorySource source{&bytes};
         OggVorbis_File vf;
-        ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
-        if (ov_open_callbacks(&m, &vf, nullptr, 0, callbacks) != 0) {
+        if (ov_open_callbacks(&source, &vf, nullptr, 0, oggsynth::memoryCallbacks()) != 0) {
             state.SkipWithError("cannot open");
             return;
         }

@@ -2,8 +2,10 @@
 
 #include <vorbis/vorbisenc.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace oggsynth {
 
@@ -96,5 +98,31 @@ std::vector<uint8_t> encode(const Pcm& pcm, float quality) {
     vorbis_info_clear(&info);
     return out;
 }
+
+namespace {
+
+size_t readMemory(void* out, size_t size, size_t count, void* source) {
+    auto* m = static_cast<MemorySource*>(source);
+    const size_t n = std::min(size * count, m->bytes->size() - m->at);
+    std::memcpy(out, m->bytes->data() + m->at, n);
+    m->at += n;
+    return size ? n / size : 0;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemorySource*>(source);
+    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(m->at) : int64_t(m->bytes->size());
+    const int64_t to = base + offset;
+    if (to < 0)
+        return -1;
+    m->at = std::min<size_t>(size_t(to), m->bytes->size());
+    return 0;
+}
+
+long tellMemory(void* source) { return long(static_cast<MemorySource*>(source)->at); }
+
+}  // namespace
+
+ov_callbacks memoryCallbacks() { return {readMemory, seekMemory, nullptr, tellMemory}; }
 
 }  // namespace oggsynth

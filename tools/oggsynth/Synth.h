@@ -2,6 +2,9 @@
 // encoder over libvorbisenc. Used by the oggsynth tool and by the tests.
 #pragma once
 
+#include <vorbis/vorbisfile.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,5 +26,14 @@ Pcm tone(double frequency, double seconds, float startLevel, float endLevel = -1
 
 // Empty when the encoder refuses the format.
 std::vector<uint8_t> encode(const Pcm& pcm, float quality = 0.5f);
+
+// Encoded bytes in memory read back through libvorbisfile:
+//   MemorySource source{&bytes};
+//   ov_open_callbacks(&source, &file, nullptr, 0, memoryCallbacks());
+struct MemorySource {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+ov_callbacks memoryCallbacks();
 
 }  // namespace oggsynth

@@ -2,32 +2,16 @@
 // made with, whatever its length against the encoder's chunks: a looping
 // test tone that came back short would jump in phase at every loop.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
-
-#include <cstring>
 
 #include "oggsynth/Synth.h"
 
 namespace {
 
-struct Memory {
-    const std::vector<uint8_t>* bytes;
-    size_t at = 0;
-};
-
-size_t readMemory(void* out, size_t size, size_t count, void* source) {
-    auto* m = static_cast<Memory*>(source);
-    const size_t n = std::min(size * count, m->bytes->size() - m->at);
-    std::memcpy(out, m->bytes->data() + m->at, n);
-    m->at += n;
-    return size ? n / size : 0;
-}
-
 // Sample frames the decoder gives back, or -1 when it cannot open them.
 long decodedFrames(const std::vector<uint8_t>& bytes, int channels) {
-    Memory m{&bytes};
+    oggsynth::MemorySource source{&bytes};
     OggVorbis_File file;
-    if (ov_open_callbacks(&m, &file, nullptr, 0, {readMemory, nullptr, nullptr, nullptr}) != 0)
+    if (ov_open_callbacks(&source, &file, nullptr, 0, oggsynth::memoryCallbacks()) != 0)
         return -1;
     long bytesOut = 0;
     char buffer[8192];
