@@ -82,6 +82,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    // Updates until the video's time is past the given one (or ten seconds
+    // passed).
+    static void playPast(RenderLayerVideo& layer, float seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (layer.time() <= seconds && std::chrono::steady_clock::now() < until) {
+            layer.update(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     static void draw(RenderLayerVideo& layer) {
         render::clearFrame(false);
         layer.render(0.01f);
@@ -183,12 +192,7 @@ TEST_F(VideoLayerGl, LoopingNeverEnds) {
     RenderLayerVideo layer("v");
     layer.setEndCallback("ended = ended + 1");
     layer.playVideo("red.ogv", false, true, false);
-    // Until more than two passes of 0.5 s have played.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (layer.time() <= 1.05f && std::chrono::steady_clock::now() < until) {
-        layer.update(0.01f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    playPast(layer, 1.05f);   // more than two passes of 0.5 s
     EXPECT_EQ(ended(), 0);
     EXPECT_GT(layer.time(), 1.05f);
     layer.stopVideo();
@@ -221,11 +225,7 @@ TEST_F(VideoLayerGl, DecodingOnAThreadOfItsOwn) {
 
     layer.setEndCallback("ended = ended + 1");
     layer.playVideo("red.ogv", false, true, false);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (layer.time() <= 1.05f && std::chrono::steady_clock::now() < until) {
-        layer.update(0.01f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    playPast(layer, 1.05f);
     EXPECT_GT(layer.time(), 1.05f);
     EXPECT_EQ(ended(), 1);
     layer.stopVideo();
