@@ -320,8 +320,9 @@ TEST_F(ConsoleTest, AnUnwritableHistoryFileIsReportedAndTheHistoryKept) {
     int reports = 0;
     for (const std::string& line : console.outputLines())
         reports += line == "console: cannot write the history file 'console.log'";
-    if (geteuid() != 0)   // root writes read-only files all the same
+    if (geteuid() != 0) {   // root writes read-only files all the same
         EXPECT_EQ(reports, 1);
+    }
     chmod((m_game / "console.log").c_str(), 0644);
 }
 

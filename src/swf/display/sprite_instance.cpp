@@ -172,7 +172,16 @@ void sprite_instance::goto_frame(int target) {
   m_current_frame = target;
   m_play_state = STOP;
   // The target frame's actions run at the start of the next advance.
-  for (auto& buf : m_action_list) m_goto_action_list.push_back(buf);
+  for (auto& buf : m_action_list) {
+    if (m_goto_action_list.size() >= MAX_GOTO_ACTIONS) {
+      if (!m_goto_overflow_logged)
+        log_error("error: %s jumped to more than %d frame scripts before its next frame; the rest do not run\n",
+                  get_target_path().c_str(), MAX_GOTO_ACTIONS);
+      m_goto_overflow_logged = true;
+      break;
+    }
+    m_goto_action_list.push_back(buf);
+  }
   m_action_list.clear();
 }
 
@@ -257,6 +266,7 @@ void sprite_instance::advance(float delta_seconds) {
 
   array<gc_ptr<action_buffer>> goto_actions;
   goto_actions.swap(m_goto_action_list);
+  m_goto_overflow_logged = false;
   for (auto& buf : goto_actions) run_action_buffer(buf.get());
 
   if (m_play_state == PLAY) advance_frame();

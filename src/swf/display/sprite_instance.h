@@ -20,6 +20,10 @@ class place_object_2;
 class sprite_instance : public character {
  public:
   static constexpr int MAX_NESTING = 64;   // deepest chain of clips inside clips
+  // Frame scripts that jumps may queue for the next advance. A script that
+  // jumps from frames it calls would otherwise queue more each advance
+  // than the one before, without end.
+  static constexpr int MAX_GOTO_ACTIONS = 1024;
 
   sprite_instance(player* owner, movie_definition_sub* def, root* r, character* parent, int id);
   ~sprite_instance() override;
@@ -153,6 +157,7 @@ class sprite_instance : public character {
   display_list                    m_display_list;
   array<gc_ptr<action_buffer>>    m_action_list;
   array<gc_ptr<action_buffer>>    m_goto_action_list;
+  bool                            m_goto_overflow_logged = false;
   int                             m_play_state = PLAY;
   bool                            m_recursive_play = false;
   int                             m_loop_start = 0;

@@ -297,6 +297,19 @@ TEST(Interpreter, AScriptDoublingATextIsStoppedAtTheLengthLimit) {
   EXPECT_TRUE(s.loggedError("made a text longer than"));
 }
 
+TEST(Interpreter, FrameJumpsFromCalledFrameScriptsStayBounded) {
+  // Each frame's script steps back and forth, which queues both frames'
+  // scripts for the next frame, and then calls its own frame again: every
+  // queued script would queue hundreds more at the next frame.
+  Actions a;
+  a.op(Op::PrevFrame).op(Op::NextFrame).push(1).op(Op::Call);
+  swfbuild::Movie m;
+  m.doAction(a).showFrame().doAction(a).showFrame();
+  ActionStage s(m);
+  s.play(4);
+  EXPECT_TRUE(s.loggedError("frame scripts before its next frame"));
+}
+
 TEST(Interpreter, EndlessRecursionIsStoppedWithoutExhaustingTheStack) {
   Actions f;   // function f() { f(); }
   f.push({0, "f"}).op(Op::CallFunction).op(Op::Pop);
