@@ -111,7 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     as_value result = call_method(fn, &env, self, int(args.size()), env.get_top_index());
     env.drop(int(args.size()));
     result.to_string();
-    if (result.to_object()) pool.push_back(result);
+    if (result.to_object()) {
+      // Kept where the collector sees it too, as a game's values are: an
+      // object only this harness held would be collected at the next
+      // advance and then used on outside the heap.
+      pool.push_back(result);
+      global->set_member(base_stringi(("pool" + std::to_string(step)).c_str()), result);
+    }
     if (pool.size() > 32) pool.erase(pool.begin() + 3);
     if (in.byte() % 4 == 0) r->advance(float(in.byte()) / 20.0f);
   }
