@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include <ogg/ogg.h>
 #include <theora/theora.h>
@@ -258,7 +259,11 @@ void Decoder::startThread() {
         return;
     readSettings();
     m_threadRun = true;
-    m_thread = std::thread([this] { run(); });
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        m_threadRun = false;   // no thread to be had: the consumer steps the decoder
+    }
 }
 
 void Decoder::stopThread() {
