@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "swf/builtins/builtin_util.h"
 #include "swf/vm/as_function.h"
@@ -270,15 +271,21 @@ void as_array::resize(int n) {
 }
 
 base_string as_array::join(const char* sep) const {
-  base_string out;
-  if (s_text_depth >= MAX_TEXT_DEPTH) return out;
+  if (s_text_depth >= MAX_TEXT_DEPTH) return base_string();
   ++s_text_depth;
-  for (int i = 0; i < size(); ++i) {
-    if (i > 0) out += sep;
-    out += m_values[i].to_base_string();
+  // Built in a buffer that grows geometrically: a base_string reallocates
+  // at every append, which made joining a long array quadratic. One byte
+  // past the longest text is kept so that the cut is reported.
+  const size_t limit = size_t(base_string::MAX_LENGTH) + 1;
+  std::string out;
+  for (int i = 0; i < size() && out.size() < limit; ++i) {
+    if (i > 0 && sep) out += sep;
+    const base_string piece = m_values[i].to_base_string();
+    out.append(piece.c_str(), size_t(piece.size()));
   }
   --s_text_depth;
-  return out;
+  if (out.size() > limit) out.resize(limit);
+  return base_string(out.data(), int(out.size()));
 }
 
 const char* as_array::to_string() {

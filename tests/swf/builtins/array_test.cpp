@@ -115,6 +115,20 @@ TEST(ArrayClass, SpliceForms) {
   EXPECT_TRUE(s.call(make_array(s, {1}), "splice").is_undefined());
 }
 
+TEST(ArrayClass, LongArraysJoinInLinearTimeUpToTheLongestText) {
+  builtin_stage s(empty_movie());
+  // A million elements: appending piece by piece to one string copied it
+  // whole at every step. Joined with a long separator they are longer than
+  // a string may be, and the text is cut there.
+  as_value a = make_array(s, {as_array::MAX_LENGTH});
+  base_string::take_length_overflow();
+  const std::string text = builtin_stage::text(s.call(a, "join", {"-0123456789abcd-"}));
+  EXPECT_EQ(int(text.size()), base_string::MAX_LENGTH);
+  EXPECT_EQ(text.substr(0, 34), "undefined-0123456789abcd-undefined");
+  EXPECT_TRUE(base_string::take_length_overflow());
+  EXPECT_EQ(joined(s, make_array(s, {"a", "b"})), "a|b");
+}
+
 TEST(ArrayClass, PushPopJoinAndLoadFromString) {
   builtin_stage s(empty_movie());
   as_value a = make_array(s, {});
