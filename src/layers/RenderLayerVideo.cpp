@@ -64,8 +64,10 @@ RenderLayerVideo::~RenderLayerVideo() {
 }
 
 void RenderLayerVideo::playVideo(const char* fileName, bool alpha, bool loop, bool blockEvents) {
-    if (!fileName || !VFS::find(fileName))
+    if (!fileName || !VFS::find(fileName)) {
+        core::logMissingFile("video", fileName);
         return;   // the video playing now goes on
+    }
     forgetDecoder(m_decoder.get());
     m_decoder.reset();
     m_frameUploaded = false;
