@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kInitLua[] = R"(-- The game's start script. The engine runs it once, then calls
+const char kInitLua[] = R"text(-- The game's start script. The engine runs it once, then calls
 -- update_frame(dt) every frame with the frame time in seconds.
 -- docs/scripting.md (installed under share/doc/playhead) explains each call.
 
@@ -50,9 +50,9 @@ function update_frame(dt)
     layer_mgr():update(dt)      -- plays and draws the layers
     draw_text(20, 20, "debug_font", "Clicks: " .. clicks, YELLOW)
 end
-)";
+)text";
 
-const char kSceneTxt[] = R"(# The scene movie: `swfbuild scene.txt scene.swf` writes it (build.sh does).
+const char kSceneTxt[] = R"text(# The scene movie: `swfbuild scene.txt scene.swf` writes it (build.sh does).
 # tools/swfbuild/README.md lists every line this description may hold.
 movie version 8 size 640 480 rate 24
 bg 203048
@@ -68,13 +68,13 @@ place 1 depth 1 at 0 360
 place 2 depth 2 at 100 330 name ball
 place 5 depth 3 at 260 200 name button
 show
-)";
+)text";
 
-const char kConfigCfg[] = R"(// Settings of the game; a player's config.own beside it overrides them.
+const char kConfigCfg[] = R"text(// Settings of the game; a player's config.own beside it overrides them.
 // `playhead --cvars` lists every variable with its meaning.
 d_windowWidth 640
 d_windowHeight 480
-)";
+)text";
 
 // The tool directory is filled in when the game is written.
 const char kBuildShHead[] = "#!/bin/sh\n"
@@ -84,7 +84,7 @@ const char kBuildShHead[] = "#!/bin/sh\n"
                             "cd \"$(dirname \"$0\")\"\n"
                             "TOOLS=";
 
-const char kBuildShBody[] = R"(
+const char kBuildShBody[] = R"text(
 tool() {
     if [ -x "$TOOLS/$1" ]; then echo "$TOOLS/$1"; return; fi
     if command -v "$1" >/dev/null 2>&1; then command -v "$1"; return; fi
@@ -106,9 +106,9 @@ fi
 # To ship the game, pack its files into one package:
 #   "$(tool pak)" build . data.pak
 echo "build.sh: built; run the game with: playhead ."
-)";
+)text";
 
-const char kReadme[] = R"(A Playhead game made by `playhead --new`.
+const char kReadme[] = R"text(A Playhead game made by `playhead --new`.
 
     ./build.sh          makes scene.swf (and debug_font) from the sources
     playhead .          runs the game
@@ -116,7 +116,7 @@ const char kReadme[] = R"(A Playhead game made by `playhead --new`.
 _init.lua is the game's script, scene.txt its scene movie, config.cfg its
 settings. `playhead --log - .` shows everything the engine notices, such as
 a file a script asked for that is not there.
-)";
+)text";
 
 std::string shellQuoted(const std::string& text) {
     std::string quoted = "'";
