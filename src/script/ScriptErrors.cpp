@@ -19,15 +19,23 @@ std::unordered_set<std::string> reportedCallErrors;
 constexpr size_t kMaxRememberedErrors = 1024;   // past that, reports start over
 constexpr int kMaxTraceLevels = 24;
 
+// One level in the interpreter's own traceback wording.
 void appendLevel(std::string& trace, lua_State* L, lua_Debug& frame) {
     lua_getinfo(L, "Snl", &frame);
-    char line[512];
-    const char* name = frame.name ? frame.name : (*frame.what == 'm' ? "main chunk" : "?");
+    char where[320], what[320];
     if (frame.currentline > 0)
-        snprintf(line, sizeof line, "\n\t%s:%d: in %s", frame.short_src, frame.currentline, name);
+        snprintf(where, sizeof where, "%s:%d", frame.short_src, frame.currentline);
     else
-        snprintf(line, sizeof line, "\n\t%s: in %s", frame.short_src, name);
-    trace += line;
+        snprintf(where, sizeof where, "%s", frame.short_src);
+    if (frame.name)
+        snprintf(what, sizeof what, "function '%s'", frame.name);
+    else if (*frame.what == 'm')
+        snprintf(what, sizeof what, "main chunk");
+    else if (*frame.what == 'C')
+        snprintf(what, sizeof what, "?");
+    else
+        snprintf(what, sizeof what, "function <%s:%d>", frame.short_src, frame.linedefined);
+    trace += std::string("\n\t") + where + ": in " + what;
 }
 
 }  // namespace

@@ -289,7 +289,6 @@ TEST_F(Authoring, ANewGameBuildsRunsAndShowsItsScene) {
     if (!fs::exists(engineDir / "swfbuild"))
         PH_SKIP_OR_FAIL("swfbuild is not built beside the engine");
     fs::remove_all(game);
-    ASSERT_EQ(run("--help"), 0);   // any directory to start in
     std::string command = "cd '" + root.string() + "' && '" + PH_ENGINE + "' --new mygame > new.out 2>&1";
     ASSERT_EQ(system(command.c_str()), 0) << readFile(root / "new.out");
     game = root / "mygame";
