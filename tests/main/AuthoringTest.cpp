@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "MissingPart.h"
+#include "main/ApiListing.h"
 #include "main/PngPicture.h"
 #include "swfbuild/Movie.h"
 
@@ -271,6 +272,11 @@ TEST_F(Authoring, TheApiListingComesFromTheRegistries) {
               std::string::npos);
     ASSERT_EQ(run("--cvars"), 0);
     EXPECT_NE(out().find("seconds one run of a movie script may take before it is stopped"), std::string::npos);
+}
+
+// A binding added without words about its arguments lists as `name(?)`.
+TEST(ApiListing, EveryRegisteredFunctionAndMethodIsDescribed) {
+    EXPECT_EQ(api::undescribedNames(), "") << "describe these in src/main/ApiSignatures.cpp";
 }
 
 TEST_F(Authoring, TheApiDocumentIsUpToDate) {
