@@ -288,6 +288,8 @@ const Signature kSignatures[] = {
     {"zoom_clip", "clip: character, anchor: character, delta: number", ""},
     {"zoom_layer", "layer (SWF layer), center: Vec2, scale: number", ""},
     {"zoom_layer_reset", "layer (script layer)", ""},
+    {"particle_fxManager.render", "", ""},
+    {"particle_fxManager.update", "dt: number", ""},
 };
 
 const int kSignatureCount = int(sizeof kSignatures / sizeof kSignatures[0]);

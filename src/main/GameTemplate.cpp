@@ -57,16 +57,20 @@ const char kSceneTxt[] = R"text(# The scene movie: `swfbuild scene.txt scene.swf
 movie version 8 size 640 480 rate 24
 bg 203048
 
-# A floor, a ball that rolls and a button that lights up under the pointer.
+# The sky and the floor (a layer draws only its shapes: the movie's bg
+# colour is not painted), a ball that rolls and a button that lights up
+# under the pointer.
 shape 1 rect 0 0 640 120 fill 3c8a3c
+shape 6 rect 0 0 640 360 fill 203048
 shape 2 circle 0 0 30 fill e04030
 shape 3 rect 0 0 120 50 fill 4060c0 line 2 102040
 shape 4 rect 0 0 120 50 fill 6090f0 line 2 102040
 button 5 up 3 over 4 down 3
 
-place 1 depth 1 at 0 360
-place 2 depth 2 at 100 330 name ball
-place 5 depth 3 at 260 200 name button
+place 6 depth 1
+place 1 depth 2 at 0 360
+place 2 depth 3 at 100 330 name ball
+place 5 depth 4 at 260 200 name button
 show
 )text";
 

@@ -77,7 +77,7 @@ struct StartUpCase {
 TEST_F(Authoring, AGameThatCannotStartSaysWhyAndExitsWithOne) {
     const StartUpCase cases[] = {
         {"no start script", nullptr, "playhead: no _init.lua in the game's files (game directory ", ""},
-        {"syntax error", "function update_frame(dt\n", "playhead: _init.lua failed: [string \"_init.lua\"]:1:", ""},
+        {"syntax error", "function update_frame(dt\n", "playhead: _init.lua failed: [string \"_init.lua\"]:2: ')' expected near '<eof>'", ""},
         {"runtime error", "local t = nil\n\nt.field = 1\nfunction update_frame(dt) end\n",
          "playhead: _init.lua failed: [string \"_init.lua\"]:3: attempt to index local 't'",
          "stack traceback:\n\t[string \"_init.lua\"]:3: in main chunk"},
@@ -140,11 +140,11 @@ TEST_F(Authoring, HooksAGameLeavesOutAreNotReported) {
     EXPECT_EQ(err(), "");
     EXPECT_EQ(out(), "");
     // The same game with the hooks hears of both texts.
-    writeGameFile("_init.lua", std::string(kCaptionGame) + R"(
+    writeGameFile("_init.lua", R"(
 function ids_fail(text) heard = (heard or "") .. "fail:" .. text .. ";" end
 function ids_warning(text) heard = (heard or "") .. "warning:" .. text .. ";" end
 function on_shutdown() local f = io.open("heard.txt", "w") f:write(heard or "") f:close() end
-)");
+)" + std::string(kCaptionGame));
     EXPECT_EQ(run("--frames 4"), 0);
     EXPECT_EQ(err(), "");
     const std::string heard = readFile(game / "heard.txt");

@@ -61,6 +61,7 @@ TEST_F(EngineProcess, EmptyDirectoryIsRefusedWithoutLeavingFiles) {
 }
 
 TEST_F(EngineProcess, GameFlagChangesDirectory) {
+    writeFile("_init.lua", "function update_frame(dt) end\n");
     EXPECT_EQ(run("--game '" + game.string() + "' --frames 2"), 0) << output();
     EXPECT_NE(run("--game /nonexistent-game-dir --frames 2"), 0);
     EXPECT_NE(run("--frames notanumber"), 0);
