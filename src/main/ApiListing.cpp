@@ -133,7 +133,9 @@ std::string cvarLines() {
         char line[512];
         snprintf(line, sizeof line, "%-28s %-7s %-12s %s\n", var->name, typeName(var->type), valueText(*var),
                  var->help);
-        out += line;
+        std::string text = line;
+        text.erase(text.find_last_not_of(" \n") + 1);   // no padding after an empty help
+        out += text + "\n";
     }
     return out;
 }
