@@ -4,6 +4,9 @@
 // texture_bridge; while none is installed (tools, tests, headless runs) every
 // bitmap is an empty placeholder of size 0 x 0.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "swf/base/ref_counted.h"
 
 namespace swf {
@@ -37,6 +40,9 @@ class texture_bridge {
   virtual bitmap_info* find_atlas_bitmap(const char* file_name) = 0;
   // The texture file loaded once and shared.
   virtual bitmap_info* shared_texture_bitmap(const char* file_name) = 0;
+  // Complete JPEG data (SOI to EOI) decoded to an rgb image, or null when
+  // it does not decode.
+  virtual image::image_base* decode_jpeg(const uint8_t* data, size_t size) { return nullptr; }
 };
 
 void set_texture_bridge(texture_bridge* bridge);
@@ -47,5 +53,6 @@ bitmap_info* make_bitmap_from_image(const image::image_base& img);
 bitmap_info* make_named_texture_bitmap(const char* name);
 bitmap_info* find_atlas_bitmap(const char* file_name);   // null when absent
 bitmap_info* shared_texture_bitmap(const char* file_name);
+image::image_base* decode_jpeg(const uint8_t* data, size_t size);   // null without a bridge
 
 }  // namespace swf

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "render/JpegImage.h"
 #include "render/Texture.h"
 #include "render/TextureAtlas.h"
 #include "swf/define/image.h"
@@ -54,6 +55,16 @@ bitmap_info* engine_texture_bridge::find_atlas_bitmap(const char* file_name) {
 bitmap_info* engine_texture_bridge::shared_texture_bitmap(const char* file_name) {
   if (!file_name || !get_render_handler()) return nullptr;
   return wrap(render::getTexture(file_name, is_jpeg_name(file_name)));
+}
+
+image::image_base* engine_texture_bridge::decode_jpeg(const uint8_t* data, size_t size) {
+  render::JpegImage jpeg;
+  if (!render::decodeJpeg(data, size, jpeg)) return nullptr;
+  image::image_base* img = image::create_rgb(jpeg.width, jpeg.height);
+  const size_t row = size_t(jpeg.width) * 3;
+  for (int y = 0; y < jpeg.height; ++y)
+    std::memcpy(img->scanline(y), jpeg.rows.data() + size_t(y) * jpeg.pitch, row);
+  return img;
 }
 
 }  // namespace swf
