@@ -23,6 +23,10 @@ class bitmap_info : public ref_counted {
   virtual float get_declared_height() const { return 0.0f; }
   virtual void  set_declared_size(float width, float height) {}
   virtual void  set_dynamic(bool on) {}
+  // Whether every texel is fully opaque (what an additive pass needs to be
+  // exact). Bitmaps of unknown content count as opaque.
+  virtual bool  is_opaque() const { return true; }
+  virtual void  set_opaque(bool on) {}
 };
 
 // What loading needs from the engine's textures and the render handler.

@@ -1,6 +1,7 @@
 // JPEG bitmap tags (DefineBits with the movie's JPEGTables, DefineBitsJPEG2,
 // DefineBitsJPEG3 with its zlib alpha plane) decoded into images.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

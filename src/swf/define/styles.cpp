@@ -143,7 +143,10 @@ static const uint8_t* radial_ratios() {
 image::image_base* fill_style::create_gradient_image() const {
   if (!is_gradient()) return nullptr;
   rgba ramp[256];
-  for (int i = 0; i < 256; ++i) ramp[i] = sample_gradient(i);
+  // A gradient without records has no colour at all: it fills with nothing
+  // (the style's own colour is only a default, never authored).
+  const rgba none(0, 0, 0, 0);
+  for (int i = 0; i < 256; ++i) ramp[i] = m_gradients.empty() ? none : sample_gradient(i);
   if (m_type == FILL_LINEAR_GRADIENT) {
     image::image_base* img = image::create_rgba(256, 1);
     for (int x = 0; x < 256; ++x) put_bgra(img->scanline(0) + 4 * x, ramp[x]);

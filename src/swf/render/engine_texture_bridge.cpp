@@ -26,13 +26,25 @@ bool is_jpeg_name(const char* file) {
   return dot && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0);
 }
 
+bool every_texel_opaque(const image::image_base& img) {
+  if (img.type != image::RGBA) return true;
+  for (int y = 0; y < img.height; ++y) {
+    const uint8_t* row = img.scanline(y);
+    for (int x = 0; x < img.width; ++x)
+      if (row[4 * x + 3] != 255) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bitmap_info* engine_texture_bridge::make_bitmap_from_image(const image::image_base& img) {
   if (!get_render_handler()) return nullptr;
   render::Texture* texture = render::createDirectTexture();
   render::upload(texture, img.width, img.height, img.data, img.type == image::RGBA, false, img.pitch);
-  return wrap(texture);
+  bitmap_info* bitmap = wrap(texture);
+  if (bitmap) bitmap->set_opaque(every_texel_opaque(img));
+  return bitmap;
 }
 
 bitmap_info* engine_texture_bridge::make_named_texture_bitmap(const char* name) {

@@ -141,7 +141,7 @@ void display_bitmap_character(bitmap_character_def& def, const matrix& world, co
   bitmap_info* bi = def.get_bitmap_info();
   if (!rh || !bi) return;
   rect coords(0, float(bi->get_width()) * 20.0f, 0, float(bi->get_height()) * 20.0f);
-  rh->draw_bitmap(world, bi, coords, rect(0, 1, 0, 1), cx.transform(rgba(255, 255, 255, 255)));
+  rh->draw_bitmap_transformed(world, bi, coords, rect(0, 1, 0, 1), cx);
 }
 
 bool display_character_def(character_def* def, const matrix& world, const color_transform& cx,

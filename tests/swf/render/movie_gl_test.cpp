@@ -12,6 +12,7 @@
 #include "swf/base/log.h"
 #include "swfbuild/Movie.h"
 #include "swfplay/swfplay.h"
+#include "movie_play.h"
 
 namespace {
 
@@ -40,25 +41,10 @@ class SwfMovieGl : public ::testing::Test {
 
   // Plays the movie for `frames` advances at its stage size (400 x 300 px
   // unless the movie says otherwise).
-  void play(Movie& m, int frames = 1) {
-    ASSERT_TRUE(m.ok()) << m.error();
-    const std::vector<unsigned char> bytes = m.bytes();
-    const swfplay::stage st = swfplay::read_stage(bytes);
-    ASSERT_TRUE(st.ok);
-    int w = 0, h = 0;
-    swfplay::picture_size(st, 1.0f, &w, &h);
-    swfplay::use_logical_size(w, h);
-    swfplay::options o;
-    o.frames = frames;
-    ASSERT_EQ(swfplay::play_movie(bytes, o), 0);
-  }
+  void play(Movie& m, int frames = 1) { movie_play::play(m, frames); }
 };
 
-Movie stage_movie() {
-  Movie m;
-  m.frameSize(swfbuild::Rect::fromXYWH(0, 0, px(400), px(300)));
-  return m;
-}
+using movie_play::stage_movie;
 
 void define_rect(Movie& m, uint16_t id, int x, int y, int w, int h, Rgba c) {
   m.defineShape(id, Shape::filledRect(px(x), px(y), px(w), px(h), c), 3);
