@@ -166,4 +166,34 @@ TEST_F(SwfColourMovieGl, GradientWithoutStopsDrawsNothing) {
   }
 }
 
+// Records that share a ratio make a hard edge, and the last of them holds
+// from there on: a repeated end record pads the area past the gradient's
+// end. The ramp spans x 100..300 of a bar that reaches from 0 to 400.
+TEST_F(SwfColourMovieGl, RepeatedRecordsHoldFromTheirRatioOn) {
+  const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+  struct {
+    const char* name;
+    std::vector<swfbuild::GradientStop> stops;
+    Rgba before, middle_left, middle_right, after;
+  } cases[] = {
+      {"repeated end", {{0, red}, {255, green}, {255, white}}, red, {128, 127, 0, 255}, {128, 127, 0, 255}, white},
+      {"hard edge in the middle", {{0, red}, {128, red}, {128, green}, {255, green}}, red, red, green, green},
+      {"repeated end colour", {{0, red}, {128, green}, {255, green}}, red, {2, 253, 0, 255}, green, green},
+  };
+  for (const auto& c : cases) {
+    Movie m = stage_movie();
+    m.backgroundColor(k_background);
+    const double s = px(200) / 32768.0;
+    Shape sh;
+    sh.fill0(sh.addFill(FillStyle::linear(Matrix::scale(s, s).then(Matrix::translate(px(200), px(150))), c.stops)))
+        .rectangle(0, px(100), px(400), px(100));
+    m.defineShape(1, sh, 3).place(1, 1).showFrame();
+    play(m);
+    EXPECT_TRUE(near(readPixel(50, 150), c.before.r, c.before.g, c.before.b, 4)) << c.name;
+    EXPECT_TRUE(near(readPixel(198, 150), c.middle_left.r, c.middle_left.g, c.middle_left.b, 8)) << c.name;
+    EXPECT_TRUE(near(readPixel(202, 150), c.middle_right.r, c.middle_right.g, c.middle_right.b, 8)) << c.name;
+    EXPECT_TRUE(near(readPixel(350, 150), c.after.r, c.after.g, c.after.b, 4)) << c.name;
+  }
+}
+
 }  // namespace
