@@ -258,6 +258,63 @@ TEST_F(SwfFidelityMovieGl, DamagedJpegDrawsNothing) {
   EXPECT_TRUE(near(readPixel(140, 140), 0, 0, 0));
 }
 
+// ---- outlines ----
+
+// A triangle whose outline stops one pixel short of its start: the
+// authoring player fills it, the default rendering leaves it open.
+TEST_F(SwfFidelityMovieGl, FillOutlinesThatDoNotQuiteCloseAreClosed) {
+  const Rgba red{255, 0, 0, 255};
+  Movie m = stage_movie();
+  m.backgroundColor({255, 255, 255, 255});
+  Shape s;
+  s.fill0(s.addFill(FillStyle::solid(red)))
+      .moveTo(px(100), px(100)).lineTo(px(300), px(100)).lineTo(px(200), px(250)).lineTo(px(101), px(101));
+  m.defineShape(1, s, 3).place(1, 1).showFrame();
+  play(m, 1, true);
+  EXPECT_TRUE(near(readPixel(200, 150), 255, 0, 0));
+  play(m);
+  EXPECT_TRUE(near(readPixel(200, 150), 255, 255, 255));
+}
+
+struct stroke_case {
+  const char* name;
+  uint8_t cap, join;
+  bool square_corner_filled;   // just past the line's end, off its axis
+  bool round_end_filled;       // just past the line's end, on its axis
+  bool miter_tip_filled;       // outside the corner of the bend
+};
+
+// A 20 pixel wide line from (100, 100) right to (300, 100), then down to
+// (300, 250), in DefineShape4 with the case's caps and joins.
+TEST_F(SwfFidelityMovieGl, StrokesHaveTheirWidthCapsAndJoins) {
+  const Rgba blue{0, 0, 255, 255};
+  const stroke_case cases[] = {
+      {"round", 0, 0, false, true, false},
+      {"no caps, bevel", 1, 1, false, false, false},
+      {"square caps, miter", 2, 2, true, true, true},
+  };
+  for (const stroke_case& c : cases) {
+    Movie m = stage_movie();
+    m.backgroundColor({255, 255, 255, 255});
+    swfbuild::LineStyle line = swfbuild::LineStyle::solid(px(20), blue);
+    line.startCap = line.endCap = c.cap;
+    line.join = c.join;
+    Shape s;
+    s.line(s.addLine(line)).moveTo(px(100), px(100)).lineTo(px(300), px(100)).lineTo(px(300), px(250));
+    m.defineShape(1, s, 4).place(1, 1).showFrame();
+    play(m, 1, true);
+    EXPECT_TRUE(near(readPixel(200, 93), 0, 0, 255)) << c.name;            // inside the width
+    EXPECT_TRUE(near(readPixel(200, 113), 255, 255, 255)) << c.name;       // past it
+    const int round_end = c.round_end_filled ? 0 : 255, square = c.square_corner_filled ? 0 : 255;
+    EXPECT_TRUE(near(readPixel(95, 100), round_end, round_end, 255)) << c.name;
+    EXPECT_TRUE(near(readPixel(92, 92), square, square, 255)) << c.name;
+    const int tip = c.miter_tip_filled ? 0 : 255;
+    EXPECT_TRUE(near(readPixel(308, 92), tip, tip, 255)) << c.name;
+    play(m);
+    EXPECT_TRUE(near(readPixel(200, 93), 255, 255, 255)) << c.name;       // default: no strokes
+  }
+}
+
 // ---- background colour ----
 
 // The root sets no background; its sprite sets a dark green one.
