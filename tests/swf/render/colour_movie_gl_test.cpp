@@ -5,15 +5,12 @@
 // the background with that alpha.
 #include <gtest/gtest.h>
 
-#include "MissingPart.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "movie_play.h"
 #include "render/GlTestSupport.h"
-#include "swf/base/log.h"
 
 namespace {
 
@@ -72,14 +69,7 @@ const transform_case k_transforms[] = {
     {"darkened by an addend", with(256, 256, -100, 0)},
 };
 
-class SwfColourMovieGl : public ::testing::Test {
- protected:
-  void SetUp() override {
-    REQUIRE_GL();
-    swf::register_log_callback(nullptr);
-  }
-  void TearDown() override { swfplay::use_logical_size(1024, 768); }
-};
+class SwfColourMovieGl : public movie_play::stage_test {};
 
 // One opaque texel colour and one half-transparent one.
 const Rgba k_texels[] = {{40, 80, 120, 255}, {200, 100, 20, 128}};

@@ -5,8 +5,6 @@
 // so a shipped game's pictures are known not to change.
 #include <gtest/gtest.h>
 
-#include "MissingPart.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -15,7 +13,6 @@
 #include "movie_play.h"
 #include "render/GlTestSupport.h"
 #include "render/ImageFixtures.h"
-#include "swf/base/log.h"
 
 namespace {
 
@@ -33,14 +30,7 @@ using swfbuild::Rgba;
 using swfbuild::Shape;
 using swfbuild::Sprite;
 
-class SwfFidelityMovieGl : public ::testing::Test {
- protected:
-  void SetUp() override {
-    REQUIRE_GL();
-    swf::register_log_callback(nullptr);
-  }
-  void TearDown() override { swfplay::use_logical_size(1024, 768); }
-};
+class SwfFidelityMovieGl : public movie_play::stage_test {};
 
 // Channel values as fractions, for the formulas.
 using mix_fn = std::function<double(double backdrop, double source)>;

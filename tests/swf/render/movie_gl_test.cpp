@@ -28,14 +28,8 @@ using swfbuild::Shape;
 
 const Rgba k_red{255, 0, 0, 255}, k_green{0, 255, 0, 255}, k_blue{0, 0, 255, 255};
 
-class SwfMovieGl : public ::testing::Test {
+class SwfMovieGl : public movie_play::stage_test {
  protected:
-  void SetUp() override {
-    REQUIRE_GL();
-    swf::register_log_callback(nullptr);
-  }
-  void TearDown() override { swfplay::use_logical_size(1024, 768); }
-
   // A morph placed alone at a ratio (0..65535).
   void play_morph(const swfbuild::MorphShape& ms, uint16_t ratio);
 

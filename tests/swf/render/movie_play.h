@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "MissingPart.h"
+#include "swf/base/log.h"
 #include "swfbuild/Movie.h"
 #include "swfplay/swfplay.h"
 
@@ -31,5 +33,16 @@ inline swfbuild::Movie stage_movie() {
   m.frameSize(swfbuild::Rect::fromXYWH(0, 0, swfbuild::px(400), swfbuild::px(300)));
   return m;
 }
+
+// Tests that play movies: they need GL, keep the player quiet and give the
+// engine back its usual logical screen.
+class stage_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_GL();
+    swf::register_log_callback(nullptr);
+  }
+  void TearDown() override { swfplay::use_logical_size(1024, 768); }
+};
 
 }  // namespace movie_play
