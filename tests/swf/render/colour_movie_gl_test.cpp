@@ -160,7 +160,7 @@ TEST_F(SwfColourMovieGl, GradientWithoutStopsDrawsNothing) {
 // from there on: a repeated end record pads the area past the gradient's
 // end. The ramp spans x 100..300 of a bar that reaches from 0 to 400.
 TEST_F(SwfColourMovieGl, RepeatedRecordsHoldFromTheirRatioOn) {
-  const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+  const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, white{255, 255, 255, 255};
   struct {
     const char* name;
     std::vector<swfbuild::GradientStop> stops;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "MissingPart.h"
+#include "render/GlTestSupport.h"
 #include "swf/base/log.h"
 #include "swfbuild/Movie.h"
 #include "swfplay/swfplay.h"
