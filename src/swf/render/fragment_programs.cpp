@@ -41,8 +41,8 @@ bool bind(compiled& p, const char* source) {
   }
   gl.glGenProgramsARB(1, &p.name);
   gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, p.name);
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }   // older errors are not the compiler's
   gl.glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(std::strlen(source)), source);
   if (glGetError() != GL_NO_ERROR) {
     p.failed = true;
