@@ -97,23 +97,18 @@ void fill_style::set_bitmap_matrix(const matrix& file_matrix) {
   m_bitmap_matrix.m[1][2] += bi->get_declared_height();
 }
 
-const gradient_record& fill_style::last_record_at(int i) const {
-  while (i + 1 < m_gradients.size() && m_gradients[i + 1].m_ratio == m_gradients[i].m_ratio) ++i;
-  return m_gradients[i];
-}
-
 rgba fill_style::sample_gradient(int ratio) const {
   int n = m_gradients.size();
   if (n == 0) return m_color;
+  // The last ramp entry is also what pads the area past the gradient's end,
+  // where the last record holds: with records repeated at ratio 255 that
+  // is the last of them, not the left one.
+  if (ratio >= 255 && m_gradients[n - 1].m_ratio == 255) return m_gradients[n - 1].m_color;
   if (ratio < m_gradients[0].m_ratio) return m_gradients[0].m_color;
   for (int i = 1; i < n; ++i) {
     const gradient_record& g0 = m_gradients[i - 1];
     const gradient_record& g1 = m_gradients[i];
     if (ratio <= g1.m_ratio) {
-      // Records sharing a ratio make a hard edge: from that ratio on the
-      // last of them holds (also the padding past a repeated end record).
-      // Before and at the first ratio the first record holds.
-      if (ratio == g1.m_ratio && ratio > m_gradients[0].m_ratio) return last_record_at(i).m_color;
       if (g1.m_ratio == g0.m_ratio || ratio < g0.m_ratio) return g0.m_color;
       float t = float(ratio - g0.m_ratio) / float(g1.m_ratio - g0.m_ratio);
       rgba c;

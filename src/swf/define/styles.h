@@ -47,8 +47,6 @@ class fill_style : public base_fill_style {
   static void read_morph(swf_stream* in, int tag_type, movie_definition_sub* m, fill_style* start, fill_style* end);
 
   rgba sample_gradient(int ratio) const;
-  // Record i, or the last of the records right after it with its ratio.
-  const gradient_record& last_record_at(int i) const;
   image::image_base* create_gradient_image() const;   // null for non-gradients
   void set_lerp(const fill_style& a, const fill_style& b, float t);
   bool is_gradient() const { return m_type == FILL_LINEAR_GRADIENT || m_type == FILL_RADIAL_GRADIENT; }

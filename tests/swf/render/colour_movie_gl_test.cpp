@@ -156,9 +156,9 @@ TEST_F(SwfColourMovieGl, GradientWithoutStopsDrawsNothing) {
   }
 }
 
-// Records that share a ratio make a hard edge, and the last of them holds
-// from there on: a repeated end record pads the area past the gradient's
-// end. The ramp spans x 100..300 of a bar that reaches from 0 to 400.
+// Past the gradient's end the last record holds, also when records repeat
+// the end ratio 255; records sharing a ratio inside the ramp make a hard
+// edge. The ramp spans x 100..300 of a bar that reaches from 0 to 400.
 TEST_F(SwfColourMovieGl, RepeatedRecordsHoldFromTheirRatioOn) {
   const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, white{255, 255, 255, 255};
   struct {
