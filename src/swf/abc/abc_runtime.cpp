@@ -2,6 +2,7 @@
 
 #include "swf/abc/as_3_function.h"
 #include "swf/base/log.h"
+#include "swf/vm/as_globals.h"
 #include "swf/vm/player.h"
 
 namespace swf {
@@ -75,8 +76,10 @@ as_object* ensure_class(player* p, abc_def* block, int index, int depth) {
 void set_abc_trace_output(abc_trace_fn fn) { s_trace_output = fn; }
 
 void abc_trace(const char* text) {
+  // Without an output of its own, trace goes where AS1/2's trace goes (the
+  // log, marked as trace, and the trace listener).
   if (s_trace_output) s_trace_output(text);
-  else log_msg("%s\n", text);
+  else as_trace(text);
 }
 
 void abc_run_scripts(player* p, abc_def* block) {

@@ -153,14 +153,25 @@ void root::apply_flash_vars() {
   }
 }
 
-void root::advance(float delta_seconds) {
+void root::handle_mouse() {
   if (!m_movie) return;
   Kest::ScopedLock lock(swf_engine_mutex());
   gc_ptr<root> hold(this);
+  update_mouse();
+}
+
+void root::update_mouse() {
   gc_ptr<sprite_instance> movie = m_movie;
   m_mouse_button_state.m_topmost_entity =
       movie->get_topmost_mouse_entity(m_mouse_x * 20.0f, m_mouse_y * 20.0f);
   generate_mouse_button_events();
+}
+
+void root::advance(float delta_seconds) {
+  if (!m_movie) return;
+  Kest::ScopedLock lock(swf_engine_mutex());
+  gc_ptr<root> hold(this);
+  update_mouse();
   m_advance_listeners.advance(delta_seconds);
 
   if (!std::isfinite(delta_seconds) || delta_seconds < 0) delta_seconds = 0;
