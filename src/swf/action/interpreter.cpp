@@ -167,8 +167,12 @@ void execute(action_buffer* buf, as_environment* env, int start, int length, as_
   action_handler* table = handler_table();
   run_scope scope;
   if (scope.too_deep()) return;
-  gc_ptr<root> movie_root = scope.outermost() ? root_of(env->get_target()) : nullptr;
-  if (movie_root && movie_root->scripts_stopped()) return;
+  // No reference is taken on the root: a root runs frame 0 while it is
+  // being made, before anything holds it.
+  if (scope.outermost()) {
+    root* movie_root = root_of(env->get_target());
+    if (movie_root && movie_root->scripts_stopped()) return;
+  }
 
   action_context cx;
   cx.buf = buf;
@@ -206,6 +210,7 @@ void execute(action_buffer* buf, as_environment* env, int start, int length, as_
   if (as_object* t = cx.original_target.get()) env->set_target(t);
   if (scope.outermost() && s_run_stopped) {
     report_stopped_run(cx.original_target.get());
+    root* movie_root = root_of(cx.original_target.get());
     if (s_stop_reason == stop_reason::time && movie_root) movie_root->stop_scripts();
   }
 }

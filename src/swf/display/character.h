@@ -123,6 +123,11 @@ class character : public as_object {
   void set_name(const base_string& name) { m_name = name; }
   int  get_depth() const { return m_depth; }
   void set_depth(int d) { m_depth = d; }
+  // Taken off its parent's display list (and not put back): it is gone
+  // from the stage and no longer hears events sent to listeners (Key),
+  // even while scripts still hold it.
+  void set_removed(bool removed) { m_removed = removed; }
+  bool is_removed() const { return m_removed; }
   int  get_clip_depth() const { return m_clip_depth; }
   void set_clip_depth(int d) { m_clip_depth = d; }
   float get_ratio() const { return m_ratio; }
@@ -150,6 +155,7 @@ class character : public as_object {
   int                 m_clip_depth = 0;
   bool                m_visible = true;
   int                 m_depth = 0;
+  bool                m_removed = false;
   void*               m_user_ptr = nullptr;
   event_hook_fn       m_event_hook = nullptr;
   display_hook_fn     m_display_hook = nullptr;

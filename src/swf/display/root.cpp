@@ -49,8 +49,14 @@ void listener::compact() {
 
 void listener::notify(const event_id& id) {
   compact();
+  // A clip taken off the stage hears nothing more, even while a script
+  // still holds it.
   array<gc_ptr<as_object>> live;
-  for (auto& item : m_items) live.push_back(gc_ptr<as_object>(item.get()));
+  for (auto& item : m_items) {
+    as_object* obj = item.get();
+    if (obj->is(AS_CHARACTER) && static_cast<character*>(obj)->is_removed()) continue;
+    live.push_back(gc_ptr<as_object>(obj));
+  }
   for (auto& obj : live) obj->on_event(id);
 }
 
