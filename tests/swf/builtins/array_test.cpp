@@ -157,6 +157,7 @@ TEST(ArrayClass, PushPopJoinAndLoadFromString) {
 }
 
 TEST(ArrayClass, ActionScript3ArrayLiteralsAreArrays) {
+  install_builtin_classes();   // arrays made by the interpreters are Arrays
   builtin_stage s(empty_movie());
   // [4, 5] made by newarray, then its join().
   swfbuild::Abc abc;
