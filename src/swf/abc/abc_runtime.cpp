@@ -63,7 +63,9 @@ as_object* ensure_class(player* p, abc_def* block, int index, int depth) {
   // The base's creation may have made this one (a chain that loops).
   if (global->get_own_member(name, &existing) && existing.to_object()) return existing.to_object();
   gc_ptr<as_class> cls = new as_class(p, block, index, base);
-  global->set_member(name, as_value(cls.get()));
+  // A class without a name is made for the script that declares it but is
+  // not registered under the empty name, where any empty lookup would find it.
+  if (!name.empty()) global->set_member(name, as_value(cls.get()));
   as_value result;
   as_environment env(p);
   fn_call init(&result, as_value(cls.get()), &env, 0, -1);
