@@ -151,7 +151,8 @@ TEST(BuiltinsByteCode, IntervalsInOrderAndClearedInsideACallback) {
   EXPECT_EQ(s.traced(), "one|two|stop|one");
 }
 
-TEST(BuiltinsByteCode, RegisteredClassConstructsAttachedClips) {
+// A movie with an empty one-frame sprite exported as "Ball".
+swfbuild::Movie movie_exporting_ball() {
   install_action_interpreter();
   install_builtin_classes();
   swfbuild::Movie m;
@@ -159,6 +160,11 @@ TEST(BuiltinsByteCode, RegisteredClassConstructsAttachedClips) {
   ball.showFrame();
   m.defineSprite(2, ball);
   m.exportAssets({{2, "Ball"}});
+  return m;
+}
+
+TEST(BuiltinsByteCode, RegisteredClassConstructsAttachedClips) {
+  swfbuild::Movie m = movie_exporting_ball();
   Actions first;
   // function Ball() { trace("made " + this._name); }
   first.defineFunction("Ball", {}, Actions().push("made ").push("this").op(Op::GetVariable).push("_name")
@@ -180,13 +186,7 @@ TEST(BuiltinsByteCode, RegisteredClassConstructsAttachedClips) {
 }
 
 TEST(BuiltinsByteCode, ARegisteredClassHeldOnlyByItsDefinitionKeepsItsPrototype) {
-  install_action_interpreter();
-  install_builtin_classes();
-  swfbuild::Movie m;
-  swfbuild::Sprite ball;
-  ball.showFrame();
-  m.defineSprite(2, ball);
-  m.exportAssets({{2, "Ball"}});
+  swfbuild::Movie m = movie_exporting_ball();
   // f = function () {}; f.prototype.hello = function () { trace("hello"); };
   // Object.registerClass("Ball", f); delete f;
   Actions first;
