@@ -228,7 +228,12 @@ summary summarize(const std::vector<test_result>& results,
 }
 
 std::string guess_reason(const fs::path& test_dir, const test_result& r) {
-  if (fs::exists(test_dir / "input.json")) return "needs scripted mouse and key input";
+  std::error_code ec;
+  const std::string prefix = fs::exists(test_dir / "input.json", ec) ? "with its recorded input: " : "";
+  return prefix + guess_cause(r);
+}
+
+std::string guess_cause(const test_result& r) {
   for (const std::string& e : r.errors) {
     size_t at = e.find("unknown class '");
     if (at != std::string::npos) {
