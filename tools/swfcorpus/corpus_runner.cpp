@@ -13,8 +13,8 @@
 #include "swf/display/player_front.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
-#include "swf/settings.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/format/settings.h"
 #include "swf/vm/as_globals.h"
 #include "swfcorpus/input_script.h"
 
