@@ -123,6 +123,11 @@ class character : public as_object {
   void set_name(const base_string& name) { m_name = name; }
   int  get_depth() const { return m_depth; }
   void set_depth(int d) { m_depth = d; }
+  // Taken off its parent's display list (and not put back): it is gone
+  // from the stage and no longer hears events sent to listeners (Key),
+  // even while scripts still hold it.
+  void set_removed(bool removed) { m_removed = removed; }
+  bool is_removed() const { return m_removed; }
   int  get_clip_depth() const { return m_clip_depth; }
   // The PlaceObject3 blend mode (0 and 1 normal); drawn in full fidelity.
   int  get_blend_mode() const { return m_blend_mode; }
@@ -154,6 +159,7 @@ class character : public as_object {
   uint8_t             m_blend_mode = 0;
   bool                m_visible = true;
   int                 m_depth = 0;
+  bool                m_removed = false;
   void*               m_user_ptr = nullptr;
   event_hook_fn       m_event_hook = nullptr;
   display_hook_fn     m_display_hook = nullptr;

@@ -53,6 +53,10 @@ class root : public ref_counted {
 
   void advance(float delta_seconds);
   void notify_mouse_state(int x, int y, int buttons, int last_buttons);
+  // The mouse part of advance alone: finds the character under the
+  // pointer and runs the button state machine, so that a press and its
+  // release told between two frames both reach the movie.
+  void handle_mouse();
   void get_mouse_state(int* x, int* y, int* buttons) const;
   // The render handler's begin-display with the background colour, the
   // viewport and the movie's frame rectangle; end_display closes it.
@@ -98,7 +102,14 @@ class root : public ref_counted {
   // Sends key press (9) with the key code to the key-press listeners.
   void notify_key_press(int key_code);
 
+  // A movie whose script ran past the time limit would freeze the game
+  // again on every later frame: its scripts stay stopped from then on,
+  // until the movie is loaded again (a new root).
+  void stop_scripts() { m_scripts_stopped = true; }
+  bool scripts_stopped() const { return m_scripts_stopped; }
+
  private:
+  void update_mouse();   // handle_mouse without the lock
   void advance_movie();
   void apply_flash_vars();
   void generate_mouse_button_events();
@@ -120,6 +131,7 @@ class root : public ref_counted {
   listener m_advance_listeners;
   weak_ptr<player> m_player;
   base_string m_flash_vars;
+  bool m_scripts_stopped = false;
 };
 
 }  // namespace swf
