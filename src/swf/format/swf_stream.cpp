@@ -12,6 +12,8 @@ swf_stream::swf_stream(base_file* input) : m_input(input) {
   m_position = input ? input->get_position() : 0;
 }
 
+swf_stream::~swf_stream() { drop_window(); }
+
 int swf_stream::limit() const {
   return m_tag_stack.empty() ? m_base_limit : m_tag_stack.back();
 }
@@ -20,34 +22,90 @@ int swf_stream::remaining() const { return m_data_end ? 0 : limit() - m_position
 
 int swf_stream::get_tag_end_position() const { return limit(); }
 
+void swf_stream::drop_window() {
+  if (m_window_pos < m_window_len && m_input) m_input->set_position(m_position);
+  m_window_pos = m_window_len = 0;
+}
+
+// Called with the window used up, so the file stands at m_position. Never
+// reads past the stream's limit: what follows the movie stays in the file.
+bool swf_stream::fill_window() {
+  m_window_pos = m_window_len = 0;
+  if (!m_input) return false;
+  int64_t room = int64_t(m_base_limit) - m_position;
+  int want = room < WINDOW_SIZE ? int(room) : WINDOW_SIZE;
+  if (want <= 0) return false;
+  int got = m_input->read_bytes(m_window, want);
+  m_window_len = got > 0 ? got : 0;
+  return m_window_len > 0;
+}
+
 int swf_stream::raw_read(void* dst, int count) {
   if (count <= 0) return 0;
+  auto* out = static_cast<uint8_t*>(dst);
+  // Common case: the whole read is in the window and inside the limit.
+  if (count <= m_window_len - m_window_pos && count <= remaining()) {
+    std::memcpy(out, m_window + m_window_pos, size_t(count));
+    m_window_pos += count;
+    m_position += count;
+    return count;
+  }
   int allowed = remaining();
   int want = count < allowed ? count : (allowed > 0 ? allowed : 0);
-  int got = want > 0 && m_input ? m_input->read_bytes(dst, want) : 0;
-  if (got < 0) got = 0;
+  int got = 0;
+  while (got < want) {
+    if (m_window_pos == m_window_len) {
+      if (want - got >= WINDOW_SIZE && m_input) {
+        // A large block (bitmap data) goes straight to its destination.
+        int n = m_input->read_bytes(out + got, want - got);
+        got += n > 0 ? n : 0;
+        break;
+      }
+      if (!fill_window()) break;
+    }
+    int n = want - got < m_window_len - m_window_pos ? want - got : m_window_len - m_window_pos;
+    std::memcpy(out + got, m_window + m_window_pos, size_t(n));
+    m_window_pos += n;
+    got += n;
+  }
   if (got < want) m_data_end = true;   // a header may promise more than there is
   m_position += got;
   if (got < count) {
-    std::memset(static_cast<char*>(dst) + got, 0, size_t(count - got));
+    std::memset(out + got, 0, size_t(count - got));
     m_overrun = true;
   }
   return got;
 }
 
+inline uint8_t swf_stream::next_byte() {
+  if (m_window_pos < m_window_len && m_position < limit() && !m_data_end) {
+    ++m_position;
+    return m_window[m_window_pos++];
+  }
+  uint8_t b;
+  raw_read(&b, 1);
+  return b;
+}
+
+// Whole bytes are taken at once; only the first and last may be partial.
+// Past 32 bits the high bits fall off, as with any 32-bit value.
 uint32_t swf_stream::read_uint(int bits) {
+  if (bits <= 0) return 0;
   uint32_t value = 0;
-  while (bits > 0) {
-    if (m_unused_bits == 0) {
-      raw_read(&m_current_byte, 1);
-      m_unused_bits = 8;
-    }
+  if (m_unused_bits > 0) {
     int take = bits < m_unused_bits ? bits : m_unused_bits;
-    int shift = m_unused_bits - take;
-    uint32_t chunk = (uint32_t(m_current_byte) >> shift) & ((1u << take) - 1);
-    value = take == 32 ? chunk : (value << take) | chunk;
     m_unused_bits -= take;
     bits -= take;
+    value = (uint32_t(m_current_byte) >> m_unused_bits) & ((1u << take) - 1);
+  }
+  while (bits >= 8) {
+    value = (value << 8) | next_byte();
+    bits -= 8;
+  }
+  if (bits > 0) {
+    m_current_byte = next_byte();
+    m_unused_bits = 8 - bits;
+    value = (value << bits) | (uint32_t(m_current_byte) >> m_unused_bits);
   }
   return value;
 }
@@ -153,6 +211,15 @@ void swf_stream::read_string_with_length(base_string* out) {
 bool swf_stream::set_position(int position) {
   align();
   if (!m_input) return false;
+  // Inside the window (closing a tag, skipping a little): no file seek.
+  int window_start = m_position - m_window_pos;
+  if (position >= window_start && position <= window_start + m_window_len) {
+    m_window_pos = position - window_start;
+    m_position = position;
+    m_data_end = false;
+    return true;
+  }
+  m_window_pos = m_window_len = 0;
   int err = m_input->set_position(position);
   m_position = m_input->get_position();
   bool reached = err == 0 && m_position == position;

@@ -4,6 +4,11 @@
 // goes past its end: a read that would returns zeros for the missing part and
 // marks the stream as overrun, so a damaged tag can never read into the next
 // one. close_tag always leaves the stream exactly at the tag's end.
+//
+// Bytes come from the file in blocks kept in a read-ahead window, so the
+// many one-byte reads of bit fields and records cost no call into the file
+// (for compressed movies, into the inflater). The file is therefore ahead
+// of get_position() while the stream lives; the destructor puts it back.
 #pragma once
 #include <cstdint>
 
@@ -17,6 +22,9 @@ class base_file;
 class swf_stream {
  public:
   explicit swf_stream(base_file* input);
+  ~swf_stream();
+  swf_stream(const swf_stream&) = delete;
+  swf_stream& operator=(const swf_stream&) = delete;
 
   // Bit fields, most significant bit first.
   bool     read_bit() { return read_uint(1) != 0; }
@@ -57,8 +65,13 @@ class swf_stream {
   base_file* get_file() const { return m_input; }
 
  private:
+  static constexpr int WINDOW_SIZE = 4096;
+
   int limit() const;
   int raw_read(void* dst, int count);
+  uint8_t next_byte();          // one byte for bit fields (0 past a limit)
+  bool fill_window();           // false when the file has no more bytes
+  void drop_window();           // the file goes back to get_position()
 
   base_file*  m_input;
   uint8_t     m_current_byte = 0;
@@ -68,6 +81,9 @@ class swf_stream {
   bool        m_overrun = false;
   bool        m_data_end = false;   // the file itself had no more bytes
   array<int>  m_tag_stack;
+  uint8_t     m_window[WINDOW_SIZE];
+  int         m_window_pos = 0;   // next unread byte of the window
+  int         m_window_len = 0;   // bytes in the window
 };
 
 }  // namespace swf
