@@ -18,7 +18,11 @@ int swf_stream::limit() const {
   return m_tag_stack.empty() ? m_base_limit : m_tag_stack.back();
 }
 
-int swf_stream::remaining() const { return m_data_end ? 0 : limit() - m_position; }
+int swf_stream::remaining() const { return m_data_end ? 0 : limit() - get_position(); }
+
+// Bytes the window may still hand out: bytes already in the bit buffer count
+// as handed out.
+int swf_stream::unread_before_limit() const { return m_data_end ? 0 : limit() - m_position; }
 
 int swf_stream::get_tag_end_position() const { return limit(); }
 
@@ -44,13 +48,13 @@ int swf_stream::raw_read(void* dst, int count) {
   if (count <= 0) return 0;
   auto* out = static_cast<uint8_t*>(dst);
   // Common case: the whole read is in the window and inside the limit.
-  if (count <= m_window_len - m_window_pos && count <= remaining()) {
+  if (count <= m_window_len - m_window_pos && count <= unread_before_limit()) {
     std::memcpy(out, m_window + m_window_pos, size_t(count));
     m_window_pos += count;
     m_position += count;
     return count;
   }
-  int allowed = remaining();
+  int allowed = unread_before_limit();
   int want = count < allowed ? count : (allowed > 0 ? allowed : 0);
   int got = 0;
   while (got < want) {
@@ -87,27 +91,51 @@ inline uint8_t swf_stream::next_byte() {
   return b;
 }
 
-// Whole bytes are taken at once; only the first and last may be partial.
+// Several bytes are loaded at once while the window and the limit allow;
+// near either, one at a time with the usual limit handling.
+void swf_stream::load_bits(int bits) {
+  int available = m_window_len - m_window_pos;
+  int room = unread_before_limit();
+  if (room < available) available = room;
+  int whole = (64 - m_unused_bits) / 8;
+  int take = whole < available ? whole : available;
+  for (int i = 0; i < take; ++i) m_bits = (m_bits << 8) | m_window[m_window_pos + i];
+  m_window_pos += take;
+  m_position += take;
+  m_unused_bits += 8 * take;
+  while (m_unused_bits < bits) {
+    m_bits = (m_bits << 8) | next_byte();
+    m_unused_bits += 8;
+  }
+}
+
+// Bytes loaded for bit fields but not used go back to the window, so byte
+// reads go on right after the last bit field, as the format wants.
+void swf_stream::return_unused_bytes() {
+  int back = m_unused_bits / 8;
+  m_unused_bits = 0;
+  if (back <= m_window_pos) {
+    m_window_pos -= back;
+    m_position -= back;
+    return;
+  }
+  // The window moved on since those bytes were loaded: seek back to them.
+  int target = m_position - back;
+  m_window_pos = m_window_len = 0;
+  if (m_input) m_input->set_position(target);
+  m_position = target;
+}
+
 // Past 32 bits the high bits fall off, as with any 32-bit value.
 uint32_t swf_stream::read_uint(int bits) {
   if (bits <= 0) return 0;
-  uint32_t value = 0;
-  if (m_unused_bits > 0) {
-    int take = bits < m_unused_bits ? bits : m_unused_bits;
-    m_unused_bits -= take;
-    bits -= take;
-    value = (uint32_t(m_current_byte) >> m_unused_bits) & ((1u << take) - 1);
+  if (bits > 32) {
+    read_uint(bits - 32);
+    bits = 32;
   }
-  while (bits >= 8) {
-    value = (value << 8) | next_byte();
-    bits -= 8;
-  }
-  if (bits > 0) {
-    m_current_byte = next_byte();
-    m_unused_bits = 8 - bits;
-    value = (value << bits) | (uint32_t(m_current_byte) >> m_unused_bits);
-  }
-  return value;
+  if (m_unused_bits < bits) load_bits(bits);
+  m_unused_bits -= bits;
+  return uint32_t((m_bits >> m_unused_bits) & ((uint64_t(1) << bits) - 1));
 }
 
 int32_t swf_stream::read_sint(int bits) {

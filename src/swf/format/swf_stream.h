@@ -30,7 +30,7 @@ class swf_stream {
   bool     read_bit() { return read_uint(1) != 0; }
   uint32_t read_uint(int bits);
   int32_t  read_sint(int bits);
-  void     align() { m_unused_bits = 0; }
+  void     align() { if (m_unused_bits >= 8) return_unused_bytes(); m_unused_bits = 0; }
 
   // Byte-aligned values (little-endian); each first drops leftover bits.
   uint8_t  read_u8();
@@ -55,7 +55,7 @@ class swf_stream {
   int  get_tag_end_position() const;
   int  get_tag_depth() const { return m_tag_stack.size(); }
 
-  int  get_position() const { return m_position; }
+  int  get_position() const { return m_position - m_unused_bits / 8; }
   bool set_position(int position);
   int  remaining() const;                 // bytes before the limit (0 once the data ran out)
   bool at_end() const { return remaining() <= 0; }
@@ -68,13 +68,18 @@ class swf_stream {
   static constexpr int WINDOW_SIZE = 4096;
 
   int limit() const;
+  int unread_before_limit() const;
   int raw_read(void* dst, int count);
   uint8_t next_byte();          // one byte for bit fields (0 past a limit)
+  void load_bits(int bits);     // at least `bits` (<= 32) unread bits
+  void return_unused_bytes();   // whole bytes of the bit buffer go back
   bool fill_window();           // false when the file has no more bytes
   void drop_window();           // the file goes back to get_position()
 
   base_file*  m_input;
-  uint8_t     m_current_byte = 0;
+  // Bit fields are served from a 64-bit buffer filled a byte at a time from
+  // the window; m_position counts the bytes loaded into it.
+  uint64_t    m_bits = 0;
   int         m_unused_bits = 0;
   int         m_position = 0;
   int         m_base_limit = 0x7FFFFFFF;
