@@ -52,11 +52,7 @@ class array {
     resize(m_size + 1);
     m_data[m_size - 1] = std::move(moved);
   }
-  // Keeps the capacity: arrays used as work stacks would otherwise give their
-  // block back and take a new one at every push and pop around a boundary.
-  void pop_back() {
-    if (m_size > 0) m_data[--m_size].~T();
-  }
+  void pop_back() { if (m_size > 0) resize(m_size - 1); }
   void clear() { resize(0); }
 
   void remove(int index) {

@@ -146,24 +146,41 @@ int32_t swf_stream::read_sint(int bits) {
   return int32_t(v);
 }
 
-uint8_t swf_stream::read_u8() {
+// The usual case, a value wholly inside the window and the limit, takes no
+// call; the rest goes through raw_read with its limit handling.
+const uint8_t* swf_stream::take_aligned(int count) {
   align();
+  if (count > m_window_len - m_window_pos || count > unread_before_limit()) return nullptr;
+  const uint8_t* p = m_window + m_window_pos;
+  m_window_pos += count;
+  m_position += count;
+  return p;
+}
+
+uint8_t swf_stream::read_u8() {
+  if (const uint8_t* p = take_aligned(1)) return p[0];
   uint8_t b;
   raw_read(&b, 1);
   return b;
 }
 
 uint16_t swf_stream::read_u16() {
-  align();
-  uint8_t b[2];
-  raw_read(b, 2);
+  uint8_t tmp[2];
+  const uint8_t* b = take_aligned(2);
+  if (!b) {
+    raw_read(tmp, 2);
+    b = tmp;
+  }
   return uint16_t(b[0] | (b[1] << 8));
 }
 
 uint32_t swf_stream::read_u32() {
-  align();
-  uint8_t b[4];
-  raw_read(b, 4);
+  uint8_t tmp[4];
+  const uint8_t* b = take_aligned(4);
+  if (!b) {
+    raw_read(tmp, 4);
+    b = tmp;
+  }
   return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
 

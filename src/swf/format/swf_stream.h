@@ -71,6 +71,7 @@ class swf_stream {
   int unread_before_limit() const;
   int raw_read(void* dst, int count);
   uint8_t next_byte();          // one byte for bit fields (0 past a limit)
+  const uint8_t* take_aligned(int count);   // null unless the window holds them
   void load_bits(int bits);     // at least `bits` (<= 32) unread bits
   void return_unused_bytes();   // whole bytes of the bit buffer go back
   bool fill_window();           // false when the file has no more bytes
