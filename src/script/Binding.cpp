@@ -68,21 +68,27 @@ bool pushMethodTable(lua_State* L, Handle*& handle) {
     return false;
 }
 
-// __index: methods come back as functions, properties run their getter.
+// __index, a closure per class over its method table (upvalue 1) and its
+// record (upvalue 2): a method
+// comes back as the function it is, with no more than one table lookup, as
+// it would from a plain table; only a property runs its getter, after the
+// object behind index 1 has been checked to be one of ours.
 int indexHandler(lua_State* L) {
-    NativeFrame frame = beginNative(L);
-    Handle* handle;
     lua_settop(L, 2);
-    if (!pushMethodTable(L, handle))
-        return endNative(L, frame, 0);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, 3);
-    auto* entry = static_cast<PropertyEntry*>(lua_touserdata(L, 4));
-    if (lua_islightuserdata(L, 4) && entry && entry->kind == ENTRY_PROPERTY && entry->get) {
-        entry->get(handle->object);
-        if (lua_gettop(L) == 4)
-            lua_pushnil(L);
-    }
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_type(L, 2) != LUA_TLIGHTUSERDATA)
+        return 1;
+    auto* entry = static_cast<PropertyEntry*>(lua_touserdata(L, 2));
+    if (!entry || entry->kind != ENTRY_PROPERTY || !entry->get)
+        return 1;
+    auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(2)));
+    Handle* handle = checkedHandle(L, 1);
+    if (!handle || handle->methodTable != record->methodTableRef)
+        return 0;
+    NativeFrame frame = beginNative(L);
+    entry->get(handle->object);
+    if (lua_gettop(L) == 2)
+        lua_pushnil(L);
     return endNative(L, frame, 1);
 }
 
@@ -124,7 +130,9 @@ void fillMethodTable(lua_State* L, ClassRecord& record) {
 
 int makeMetatable(lua_State* L, ClassRecord& record, bool collected, const void*& identity) {
     lua_newtable(L);
-    lua_pushcfunction(L, indexHandler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.methodTableRef);
+    lua_pushlightuserdata(L, &record);
+    lua_pushcclosure(L, indexHandler, 2);
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, newIndexHandler);
     lua_setfield(L, -2, "__newindex");

@@ -156,6 +156,7 @@ TEST_F(Binding, ForgedOrForeignSelfDoesNothing) {
         {"getmetatable(d).__index(5, 'legs')"},
         {"getmetatable(d).__index(io.stdout, 'legs')"},
         {"getmetatable(d).__index(v, 'legs')"},
+        {"getmetatable(d).__index(5, 'bark')(5, 1)"},   // a method found for anything checks its self
     };
     for (const Case& c : cases)
         EXPECT_EQ(text("tostring((" + std::string(c.expr) + "))"), "nil") << c.expr;

@@ -23,6 +23,21 @@ struct fixed_size_hash {
   }
 };
 
+// For integer keys that come in runs (character ids 1, 2, 3 ...): the bits
+// are mixed so that runs do not fill neighbouring slots, which would make
+// every collision walk the whole run.
+struct int_mix_hash {
+  uint32_t operator()(int key) const {
+    uint32_t h = uint32_t(key);
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+  }
+};
+
 struct string_hash {
   uint32_t operator()(const base_string& key) const {
     uint32_t h = 5381;

@@ -26,7 +26,7 @@ void read_fill_styles(array<fill_style>* styles, swf_stream* in, int tag_type, m
   for (int i = 0; i < count && !in->overrun(); ++i) {
     fill_style fs;
     fs.read(in, tag_type, m);
-    styles->push_back(fs);
+    styles->push_back(std::move(fs));
   }
 }
 
@@ -40,7 +40,7 @@ void read_line_styles(array<line_style>* styles, swf_stream* in, int tag_type, m
   for (int i = 0; i < count && !in->overrun(); ++i) {
     line_style ls;
     ls.read(in, tag_type, m);
-    styles->push_back(ls);
+    styles->push_back(std::move(ls));
   }
 }
 
@@ -59,7 +59,7 @@ struct record_reader {
   path current;
 
   void close_path() {
-    if (!current.is_empty()) paths->push_back(current);
+    if (!current.is_empty()) paths->push_back(std::move(current));
   }
 
   int offset_fill(int index) const { return index > 0 ? index + fill_base : index; }
@@ -83,7 +83,7 @@ struct record_reader {
       next = path(-1, -1, -1, x, y);
       path separator;
       separator.m_new_shape = true;
-      paths->push_back(separator);
+      paths->push_back(std::move(separator));
       fill_base = fills->size();
       line_base = lines->size();
       read_fill_styles(fills, in, tag_type, movie);
@@ -94,7 +94,7 @@ struct record_reader {
     if (fill0 != -2) next.m_fill0 = offset_fill(fill0);
     if (fill1 != -2) next.m_fill1 = offset_fill(fill1);
     if (line != -2) next.m_line = offset_line(line);
-    current = next;
+    current = std::move(next);
   }
 
   void edge_record() {

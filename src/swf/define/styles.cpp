@@ -22,6 +22,8 @@ fill_style::fill_style() = default;
 fill_style::~fill_style() = default;
 fill_style::fill_style(const fill_style& o) = default;
 fill_style& fill_style::operator=(const fill_style& o) = default;
+fill_style::fill_style(fill_style&& o) noexcept = default;
+fill_style& fill_style::operator=(fill_style&& o) noexcept = default;
 
 void fill_style::read(swf_stream* in, int tag_type, movie_definition_sub* m) {
   m_type = in->read_u8();
@@ -164,9 +166,15 @@ image::image_base* fill_style::create_gradient_image() const {
 }
 
 void fill_style::make_gradient_bitmap(movie_definition_sub* m) {
-  std::unique_ptr<image::image_base> img(create_gradient_image());
-  if (!img) return;
-  m_gradient_bitmap_info = make_bitmap_from_image(*img);
+  if (!is_gradient()) return;
+  // Without a texture bridge nobody would look at the pixels (tools and
+  // headless loads): the placeholder is made without building the image.
+  if (!get_texture_bridge()) {
+    m_gradient_bitmap_info = new bitmap_info;
+  } else {
+    std::unique_ptr<image::image_base> img(create_gradient_image());
+    m_gradient_bitmap_info = make_bitmap_from_image(*img);
+  }
   if (m) m->add_bitmap_info(m_gradient_bitmap_info.get());
 }
 

@@ -41,6 +41,8 @@ class fill_style : public base_fill_style {
   ~fill_style() override;
   fill_style(const fill_style& o);
   fill_style& operator=(const fill_style& o);
+  fill_style(fill_style&& o) noexcept;
+  fill_style& operator=(fill_style&& o) noexcept;
 
   void read(swf_stream* in, int tag_type, movie_definition_sub* m);
   // Reads the start and end halves of a morph fill style.

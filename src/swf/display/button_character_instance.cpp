@@ -18,7 +18,9 @@ int button_key_to_key_code(int button_key) {
 button_character_instance::button_character_instance(player* owner,
                                                      button_character_definition* def,
                                                      character* parent, int id)
-    : character(owner, parent, id), m_def(def) {}
+    : character(owner, parent, id), m_def(def) {
+  m_has_advance = true;
+}
 
 button_character_instance::~button_character_instance() = default;
 

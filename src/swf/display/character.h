@@ -141,12 +141,17 @@ class character : public as_object {
   void set_cxform(const color_transform& c) { m_color_transform = c; }
   virtual void set_visible(bool v) { m_visible = v; }
   virtual bool get_visible() const { return m_visible; }
+  // False for kinds whose advance does nothing (shapes, texts): a clip's
+  // advance passes them by.
+  bool has_advance() const { return m_has_advance; }
 
   // Text of _target: "/" for a root, the parent's target + "/" + name.
   base_string get_target_path() const;
 
  protected:
   bool get_standard_member(int code, as_value* val);
+  // get_member once the name's standard-member code is known.
+  bool get_member_with_code(int code, const base_stringi& name, as_value* val);
   bool set_standard_member(int code, const as_value& val);
 
   int                 m_id;
@@ -158,6 +163,7 @@ class character : public as_object {
   int                 m_clip_depth = 0;
   uint8_t             m_blend_mode = 0;
   bool                m_visible = true;
+  bool                m_has_advance = false;   // set by kinds that override advance
   int                 m_depth = 0;
   bool                m_removed = false;
   void*               m_user_ptr = nullptr;

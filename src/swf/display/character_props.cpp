@@ -55,7 +55,10 @@ int get_standard_member_code(const base_stringi& name) {
 }
 
 bool character::get_member(const base_stringi& name, as_value* val) {
-  int code = get_standard_member_code(name);
+  return get_member_with_code(get_standard_member_code(name), name, val);
+}
+
+bool character::get_member_with_code(int code, const base_stringi& name, as_value* val) {
   if (code >= 0 && get_standard_member(code, val)) return true;
   return as_object::get_member(name, val);
 }
@@ -166,7 +169,7 @@ bool sprite_instance::get_member(const base_stringi& name, as_value* val) {
           return true;
         }
       }
-      if (character::get_member(name, val)) return true;
+      if (get_member_with_code(code, name, val)) return true;
       // The MovieClip methods come after the clip's own members and children.
       as_value method;
       if (!builtin_sprite_methods().get(name, &method)) return false;

@@ -63,7 +63,7 @@ void display_list::remove_if_depth_not_in(const array<int>& depths) {
     if (i >= m_list.size()) continue;   // an unload handler shortened the list
     int depth = m_list[i]->get_depth();
     bool keep = false;
-    for (int d : depths) keep = keep || d == depth;
+    for (int i_depth = 0; i_depth < depths.size() && !keep; ++i_depth) keep = depths[i_depth] == depth;
     if (!keep) remove_at(i);
   }
 }
@@ -71,6 +71,12 @@ void display_list::remove_if_depth_not_in(const array<int>& depths) {
 void display_list::snapshot(array<gc_ptr<character>>* out) const {
   out->resize(m_list.size());
   for (int i = 0; i < m_list.size(); ++i) (*out)[i] = m_list[i];
+}
+
+void display_list::snapshot_of_advancing(array<gc_ptr<character>>* out) const {
+  out->clear();
+  for (int i = 0; i < m_list.size(); ++i)
+    if (m_list[i]->has_advance()) out->push_back(m_list[i]);
 }
 
 bool display_list::get_triangles_in_pixels(array<point>* points) const {

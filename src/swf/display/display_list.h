@@ -33,6 +33,8 @@ class display_list {
   // A snapshot of the entries that holds references, for walks that may
   // change the list (advance, event dispatch).
   void snapshot(array<gc_ptr<character>>* out) const;
+  // The same, of the entries whose advance does something.
+  void snapshot_of_advancing(array<gc_ptr<character>>* out) const;
 
   // Triangles of the first child that has any.
   bool get_triangles_in_pixels(array<point>* points) const;

@@ -13,34 +13,39 @@ namespace swf {
 
 void sprite_instance::execute_tag_forward(execute_tag* tag, bool state_only) {
   if (!tag) return;
-  if (tag->is_action_tag()) {
-    // Actions do nothing when a frame is only passed through.
-    if (!state_only) {
-      if (auto* a = dynamic_cast<do_action*>(tag)) add_action_buffer(a->m_buf.get());
+  switch (tag->kind()) {
+    case execute_tag::KIND_ACTION:
+      // Actions do nothing when a frame is only passed through.
+      if (!state_only) add_action_buffer(static_cast<do_action*>(tag)->m_buf.get());
+      return;
+    case execute_tag::KIND_PLACE:
+      execute_place_object(static_cast<place_object_2*>(tag));
+      return;
+    case execute_tag::KIND_REMOVE: {
+      auto* remove = static_cast<remove_object_2*>(tag);
+      remove_display_object(remove->m_depth, remove->m_id);
+      return;
     }
-    return;
+    case execute_tag::KIND_BACKGROUND: {
+      rgba color = static_cast<swf::set_background_color*>(tag)->m_color;
+      float alpha = get_background_alpha() * 255.0f + 0.5f;
+      color.a = uint8_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+      set_background_color(color);
+      return;
+    }
+    case execute_tag::KIND_OTHER:
+      break;
   }
-  if (auto* place = dynamic_cast<place_object_2*>(tag)) {
-    execute_place_object(place);
-  } else if (auto* remove = dynamic_cast<remove_object_2*>(tag)) {
-    remove_display_object(remove->m_depth, remove->m_id);
-  } else if (auto* bg = dynamic_cast<swf::set_background_color*>(tag)) {
-    rgba color = bg->m_color;
-    float alpha = get_background_alpha() * 255.0f + 0.5f;
-    color.a = uint8_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
-    set_background_color(color);
-  } else if (state_only) {
-    tag->execute_state(this);
-  } else {
-    tag->execute(this);
-  }
+  if (state_only) tag->execute_state(this);
+  else tag->execute(this);
 }
 
 void sprite_instance::execute_tag_reverse(execute_tag* tag, int frame) {
   if (!tag) return;
-  if (auto* place = dynamic_cast<place_object_2*>(tag)) {
-    execute_place_object_reverse(place, frame);
-  } else if (auto* remove = dynamic_cast<remove_object_2*>(tag)) {
+  if (tag->kind() == execute_tag::KIND_PLACE) {
+    execute_place_object_reverse(static_cast<place_object_2*>(tag), frame);
+  } else if (tag->kind() == execute_tag::KIND_REMOVE) {
+    auto* remove = static_cast<remove_object_2*>(tag);
     execute_tag* previous = find_previous_replace_or_add_tag(frame, remove->m_depth, remove->m_id);
     if (previous) execute_tag_forward(previous, false);
     else log_error("reverse REMOVE can't find previous replace or add tag(%d, %d)\n",

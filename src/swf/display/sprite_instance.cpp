@@ -27,6 +27,7 @@ action_runner_fn get_action_runner() { return s_action_runner; }
 sprite_instance::sprite_instance(player* owner, movie_definition_sub* def, root* r,
                                  character* parent, int id)
     : character(owner, parent, id), m_def(def), m_root(r), m_as_environment(owner) {
+  m_has_advance = true;
   m_as_environment.set_target(this);
   int frames = def ? def->get_frame_count() : 0;
   m_init_actions_executed.resize(frames > 0 ? frames : 0);
@@ -278,7 +279,7 @@ void sprite_instance::advance(float delta_seconds) {
   do_actions();
 
   array<gc_ptr<character>> children;
-  m_display_list.snapshot(&children);
+  m_display_list.snapshot_of_advancing(&children);
   for (auto& ch : children) ch->advance(delta_seconds);
 
   m_on_event_load_called = true;

@@ -12,44 +12,130 @@ swf_stream::swf_stream(base_file* input) : m_input(input) {
   m_position = input ? input->get_position() : 0;
 }
 
+swf_stream::~swf_stream() { drop_window(); }
+
 int swf_stream::limit() const {
   return m_tag_stack.empty() ? m_base_limit : m_tag_stack.back();
 }
 
-int swf_stream::remaining() const { return m_data_end ? 0 : limit() - m_position; }
+int swf_stream::remaining() const { return m_data_end ? 0 : limit() - get_position(); }
+
+// Bytes the window may still hand out: bytes already in the bit buffer count
+// as handed out.
+int swf_stream::unread_before_limit() const { return m_data_end ? 0 : limit() - m_position; }
 
 int swf_stream::get_tag_end_position() const { return limit(); }
 
+void swf_stream::drop_window() {
+  if (m_window_pos < m_window_len && m_input) m_input->set_position(m_position);
+  m_window_pos = m_window_len = 0;
+}
+
+// Called with the window used up, so the file stands at m_position. Never
+// reads past the stream's limit: what follows the movie stays in the file.
+bool swf_stream::fill_window() {
+  m_window_pos = m_window_len = 0;
+  if (!m_input) return false;
+  int64_t room = int64_t(m_base_limit) - m_position;
+  int want = room < WINDOW_SIZE ? int(room) : WINDOW_SIZE;
+  if (want <= 0) return false;
+  int got = m_input->read_bytes(m_window, want);
+  m_window_len = got > 0 ? got : 0;
+  return m_window_len > 0;
+}
+
 int swf_stream::raw_read(void* dst, int count) {
   if (count <= 0) return 0;
-  int allowed = remaining();
+  auto* out = static_cast<uint8_t*>(dst);
+  // Common case: the whole read is in the window and inside the limit.
+  if (count <= m_window_len - m_window_pos && count <= unread_before_limit()) {
+    std::memcpy(out, m_window + m_window_pos, size_t(count));
+    m_window_pos += count;
+    m_position += count;
+    return count;
+  }
+  int allowed = unread_before_limit();
   int want = count < allowed ? count : (allowed > 0 ? allowed : 0);
-  int got = want > 0 && m_input ? m_input->read_bytes(dst, want) : 0;
-  if (got < 0) got = 0;
+  int got = 0;
+  while (got < want) {
+    if (m_window_pos == m_window_len) {
+      if (want - got >= WINDOW_SIZE && m_input) {
+        // A large block (bitmap data) goes straight to its destination.
+        int n = m_input->read_bytes(out + got, want - got);
+        got += n > 0 ? n : 0;
+        break;
+      }
+      if (!fill_window()) break;
+    }
+    int n = want - got < m_window_len - m_window_pos ? want - got : m_window_len - m_window_pos;
+    std::memcpy(out + got, m_window + m_window_pos, size_t(n));
+    m_window_pos += n;
+    got += n;
+  }
   if (got < want) m_data_end = true;   // a header may promise more than there is
   m_position += got;
   if (got < count) {
-    std::memset(static_cast<char*>(dst) + got, 0, size_t(count - got));
+    std::memset(out + got, 0, size_t(count - got));
     m_overrun = true;
   }
   return got;
 }
 
-uint32_t swf_stream::read_uint(int bits) {
-  uint32_t value = 0;
-  while (bits > 0) {
-    if (m_unused_bits == 0) {
-      raw_read(&m_current_byte, 1);
-      m_unused_bits = 8;
-    }
-    int take = bits < m_unused_bits ? bits : m_unused_bits;
-    int shift = m_unused_bits - take;
-    uint32_t chunk = (uint32_t(m_current_byte) >> shift) & ((1u << take) - 1);
-    value = take == 32 ? chunk : (value << take) | chunk;
-    m_unused_bits -= take;
-    bits -= take;
+inline uint8_t swf_stream::next_byte() {
+  if (m_window_pos < m_window_len && m_position < limit() && !m_data_end) {
+    ++m_position;
+    return m_window[m_window_pos++];
   }
-  return value;
+  uint8_t b;
+  raw_read(&b, 1);
+  return b;
+}
+
+// Several bytes are loaded at once while the window and the limit allow;
+// near either, one at a time with the usual limit handling.
+void swf_stream::load_bits(int bits) {
+  int available = m_window_len - m_window_pos;
+  int room = unread_before_limit();
+  if (room < available) available = room;
+  int whole = (64 - m_unused_bits) / 8;
+  int take = whole < available ? whole : available;
+  for (int i = 0; i < take; ++i) m_bits = (m_bits << 8) | m_window[m_window_pos + i];
+  m_window_pos += take;
+  m_position += take;
+  m_unused_bits += 8 * take;
+  while (m_unused_bits < bits) {
+    m_bits = (m_bits << 8) | next_byte();
+    m_unused_bits += 8;
+  }
+}
+
+// Bytes loaded for bit fields but not used go back to the window, so byte
+// reads go on right after the last bit field, as the format wants.
+void swf_stream::return_unused_bytes() {
+  int back = m_unused_bits / 8;
+  m_unused_bits = 0;
+  if (back <= m_window_pos) {
+    m_window_pos -= back;
+    m_position -= back;
+    return;
+  }
+  // The window moved on since those bytes were loaded: seek back to them.
+  int target = m_position - back;
+  m_window_pos = m_window_len = 0;
+  if (m_input) m_input->set_position(target);
+  m_position = target;
+}
+
+// Past 32 bits the high bits fall off, as with any 32-bit value.
+uint32_t swf_stream::read_uint(int bits) {
+  if (bits <= 0) return 0;
+  if (bits > 32) {
+    read_uint(bits - 32);
+    bits = 32;
+  }
+  if (m_unused_bits < bits) load_bits(bits);
+  m_unused_bits -= bits;
+  return uint32_t((m_bits >> m_unused_bits) & ((uint64_t(1) << bits) - 1));
 }
 
 int32_t swf_stream::read_sint(int bits) {
@@ -60,24 +146,41 @@ int32_t swf_stream::read_sint(int bits) {
   return int32_t(v);
 }
 
-uint8_t swf_stream::read_u8() {
+// The usual case, a value wholly inside the window and the limit, takes no
+// call; the rest goes through raw_read with its limit handling.
+const uint8_t* swf_stream::take_aligned(int count) {
   align();
+  if (count > m_window_len - m_window_pos || count > unread_before_limit()) return nullptr;
+  const uint8_t* p = m_window + m_window_pos;
+  m_window_pos += count;
+  m_position += count;
+  return p;
+}
+
+uint8_t swf_stream::read_u8() {
+  if (const uint8_t* p = take_aligned(1)) return p[0];
   uint8_t b;
   raw_read(&b, 1);
   return b;
 }
 
 uint16_t swf_stream::read_u16() {
-  align();
-  uint8_t b[2];
-  raw_read(b, 2);
+  uint8_t tmp[2];
+  const uint8_t* b = take_aligned(2);
+  if (!b) {
+    raw_read(tmp, 2);
+    b = tmp;
+  }
   return uint16_t(b[0] | (b[1] << 8));
 }
 
 uint32_t swf_stream::read_u32() {
-  align();
-  uint8_t b[4];
-  raw_read(b, 4);
+  uint8_t tmp[4];
+  const uint8_t* b = take_aligned(4);
+  if (!b) {
+    raw_read(tmp, 4);
+    b = tmp;
+  }
   return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
 
@@ -153,6 +256,15 @@ void swf_stream::read_string_with_length(base_string* out) {
 bool swf_stream::set_position(int position) {
   align();
   if (!m_input) return false;
+  // Inside the window (closing a tag, skipping a little): no file seek.
+  int window_start = m_position - m_window_pos;
+  if (position >= window_start && position <= window_start + m_window_len) {
+    m_window_pos = position - window_start;
+    m_position = position;
+    m_data_end = false;
+    return true;
+  }
+  m_window_pos = m_window_len = 0;
   int err = m_input->set_position(position);
   m_position = m_input->get_position();
   bool reached = err == 0 && m_position == position;

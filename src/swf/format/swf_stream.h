@@ -4,6 +4,11 @@
 // goes past its end: a read that would returns zeros for the missing part and
 // marks the stream as overrun, so a damaged tag can never read into the next
 // one. close_tag always leaves the stream exactly at the tag's end.
+//
+// Bytes come from the file in blocks kept in a read-ahead window, so the
+// many one-byte reads of bit fields and records cost no call into the file
+// (for compressed movies, into the inflater). The file is therefore ahead
+// of get_position() while the stream lives; the destructor puts it back.
 #pragma once
 #include <cstdint>
 
@@ -17,12 +22,15 @@ class base_file;
 class swf_stream {
  public:
   explicit swf_stream(base_file* input);
+  ~swf_stream();
+  swf_stream(const swf_stream&) = delete;
+  swf_stream& operator=(const swf_stream&) = delete;
 
   // Bit fields, most significant bit first.
   bool     read_bit() { return read_uint(1) != 0; }
   uint32_t read_uint(int bits);
   int32_t  read_sint(int bits);
-  void     align() { m_unused_bits = 0; }
+  void     align() { if (m_unused_bits >= 8) return_unused_bytes(); m_unused_bits = 0; }
 
   // Byte-aligned values (little-endian); each first drops leftover bits.
   uint8_t  read_u8();
@@ -47,7 +55,7 @@ class swf_stream {
   int  get_tag_end_position() const;
   int  get_tag_depth() const { return m_tag_stack.size(); }
 
-  int  get_position() const { return m_position; }
+  int  get_position() const { return m_position - m_unused_bits / 8; }
   bool set_position(int position);
   int  remaining() const;                 // bytes before the limit (0 once the data ran out)
   bool at_end() const { return remaining() <= 0; }
@@ -57,17 +65,31 @@ class swf_stream {
   base_file* get_file() const { return m_input; }
 
  private:
+  static constexpr int WINDOW_SIZE = 4096;
+
   int limit() const;
+  int unread_before_limit() const;
   int raw_read(void* dst, int count);
+  uint8_t next_byte();          // one byte for bit fields (0 past a limit)
+  const uint8_t* take_aligned(int count);   // null unless the window holds them
+  void load_bits(int bits);     // at least `bits` (<= 32) unread bits
+  void return_unused_bytes();   // whole bytes of the bit buffer go back
+  bool fill_window();           // false when the file has no more bytes
+  void drop_window();           // the file goes back to get_position()
 
   base_file*  m_input;
-  uint8_t     m_current_byte = 0;
+  // Bit fields are served from a 64-bit buffer filled a byte at a time from
+  // the window; m_position counts the bytes loaded into it.
+  uint64_t    m_bits = 0;
   int         m_unused_bits = 0;
   int         m_position = 0;
   int         m_base_limit = 0x7FFFFFFF;
   bool        m_overrun = false;
   bool        m_data_end = false;   // the file itself had no more bytes
   array<int>  m_tag_stack;
+  uint8_t     m_window[WINDOW_SIZE];
+  int         m_window_pos = 0;   // next unread byte of the window
+  int         m_window_len = 0;   // bytes in the window
 };
 
 }  // namespace swf

@@ -15,7 +15,12 @@ class swf_stream;
 
 class execute_tag {
  public:
+  // What a timeline needs to know to run a tag without asking its type.
+  enum tag_kind : uint8_t { KIND_OTHER, KIND_ACTION, KIND_PLACE, KIND_REMOVE, KIND_BACKGROUND };
+
+  explicit execute_tag(tag_kind kind = KIND_OTHER) : m_kind(kind) {}
   virtual ~execute_tag() = default;
+  tag_kind kind() const { return m_kind; }
   virtual void execute(sprite_instance* m) {}
   // Used when frames are skipped.
   virtual void execute_state(sprite_instance* m) {}
@@ -26,10 +31,14 @@ class execute_tag {
   // (depth << 16) | character id for tags that add or replace, else -1.
   virtual uint32_t get_depth_id_of_replace_or_add_tag() const { return uint32_t(-1); }
   virtual const char* kind_name() const = 0;
+
+ private:
+  tag_kind m_kind;
 };
 
 class do_action : public execute_tag {
  public:
+  do_action() : execute_tag(KIND_ACTION) {}
   void read(swf_stream* in);
   bool is_action_tag() const override { return true; }
   const char* kind_name() const override { return "do_action"; }
@@ -55,6 +64,8 @@ struct swf_event {
 class place_object_2 : public execute_tag {
  public:
   enum place_type { PLACE, MOVE, REPLACE };
+
+  place_object_2() : execute_tag(KIND_PLACE) {}
 
   void read(swf_stream* in, int tag_type, int movie_version);
   void execute_state(sprite_instance* m) override { execute(m); }
@@ -87,6 +98,7 @@ class place_object_2 : public execute_tag {
 
 class remove_object_2 : public execute_tag {
  public:
+  remove_object_2() : execute_tag(KIND_REMOVE) {}
   void read(swf_stream* in, int tag_type);
   void execute_state(sprite_instance* m) override { execute(m); }
   bool is_remove_tag() const override { return true; }
@@ -97,6 +109,7 @@ class remove_object_2 : public execute_tag {
 
 class set_background_color : public execute_tag {
  public:
+  set_background_color() : execute_tag(KIND_BACKGROUND) {}
   void read(swf_stream* in);
   void execute_state(sprite_instance* m) override { execute(m); }
   const char* kind_name() const override { return "set_background_color"; }

@@ -90,8 +90,8 @@ class movie_def_impl : public movie_definition_sub {
   void add_imported_movie(movie_definition_sub* source);
 
   // Read access for tools.
-  const hash<int, gc_ptr<character_def>>& get_dictionary() const { return m_characters; }
-  const hash<int, gc_ptr<bitmap_character_def>>& get_bitmap_dictionary() const { return m_bitmap_characters; }
+  const hash<int, gc_ptr<character_def>, int_mix_hash>& get_dictionary() const { return m_characters; }
+  const hash<int, gc_ptr<bitmap_character_def>, int_mix_hash>& get_bitmap_dictionary() const { return m_bitmap_characters; }
   const hash<base_string, int, string_hash>& get_named_frames() const { return m_named_frames; }
   const hash<base_string, gc_ptr<character_def>, string_hash>& get_exports() const { return m_exports; }
   const array<import_info>& get_imports() const { return m_imports; }
@@ -117,8 +117,8 @@ class movie_def_impl : public movie_definition_sub {
   int  m_frame_count = 0;
   int  m_loading_frame = 0;
   bool m_cancel_loading = false;
-  hash<int, gc_ptr<character_def>> m_characters;
-  hash<int, gc_ptr<bitmap_character_def>> m_bitmap_characters;
+  hash<int, gc_ptr<character_def>, int_mix_hash> m_characters;
+  hash<int, gc_ptr<bitmap_character_def>, int_mix_hash> m_bitmap_characters;
   array<frame_tags> m_playlist;
   array<frame_tags> m_init_action_list;
   hash<base_string, int, string_hash> m_named_frames;

@@ -51,6 +51,67 @@ TEST(SwfStream, BitFieldsAndValues) {
   EXPECT_FALSE(s.in.overrun());
 }
 
+// The reader takes bytes from the file in blocks and bit fields several
+// bytes at a time: whatever the block edges, every value lands where the
+// format puts it, and the file ends up where the reader stopped.
+TEST(SwfStream, ValuesAcrossReadBlocks) {
+  // Rows of a 13-bit field, a 7-bit field and a byte-aligned u16 repeated
+  // past several blocks of the reader.
+  constexpr int rows = 2000;
+  swfbuild::BitWriter w;
+  for (int i = 0; i < rows; ++i) {
+    w.ub(uint32_t(i * 3) & 0x1FFF, 13);
+    w.sb(i % 64 - 32, 7);
+    w.u16(uint16_t(i * 31));
+  }
+  w.u8(0x5A);
+  bytes data = w.take();
+  base_file file(base_file::memory_buffer, int(data.size()), data.data());
+  {
+    swf_stream in(&file);
+    for (int i = 0; i < rows; ++i) {
+      ASSERT_EQ(in.read_uint(13), uint32_t(i * 3) & 0x1FFF) << i;
+      ASSERT_EQ(in.read_sint(7), i % 64 - 32) << i;
+      ASSERT_EQ(in.read_u16(), uint16_t(i * 31)) << i;
+    }
+    EXPECT_EQ(in.get_position(), int(data.size()) - 1);
+    EXPECT_FALSE(in.overrun());
+  }
+  // The reader is gone: the file stands right after the last value read.
+  EXPECT_EQ(file.get_position(), int(data.size()) - 1);
+  EXPECT_EQ(file.read_byte(), 0x5A);
+}
+
+TEST(SwfStream, PositionsWhileBitFieldsArePending) {
+  struct row {
+    int bits_read;    // bits taken before the question
+    int position;     // what get_position answers (the partly read byte counts)
+  };
+  const row rows[] = {{0, 0}, {1, 1}, {8, 1}, {9, 2}, {20, 3}, {33, 5}, {64, 8}};
+  bytes data(16, 0xA5);
+  for (const row& r : rows) {
+    stream_over s(data);
+    for (int left = r.bits_read; left > 0; left -= 8) s.in.read_uint(left < 8 ? left : 8);
+    EXPECT_EQ(s.in.get_position(), r.position) << r.bits_read;
+    EXPECT_EQ(s.in.read_u8(), 0xA5) << r.bits_read;
+    EXPECT_EQ(s.in.get_position(), r.position + 1) << r.bits_read;
+  }
+}
+
+TEST(SwfStream, SeeksOutsideTheReadBlock) {
+  bytes data(10000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13);
+  stream_over s(data);
+  struct row {
+    int position;
+  };
+  for (row r : {row{9000}, row{3}, row{4100}, row{4095}, row{9999}, row{0}}) {
+    ASSERT_TRUE(s.in.set_position(r.position));
+    EXPECT_EQ(s.in.read_u8(), uint8_t(r.position * 13)) << r.position;
+  }
+  EXPECT_FALSE(s.in.set_position(20000));
+}
+
 TEST(SwfStream, LengthPrefixedStringsSkipNuls) {
   stream_over s({4, 'a', 0, 'b', 0, 'z'});
   base_string text;
