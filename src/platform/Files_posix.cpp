@@ -18,8 +18,6 @@ namespace platform {
 
 namespace {
 
-unsigned char upperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
-
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     // Failures are ignored: delete what can be deleted.
     ::remove(path);
@@ -99,18 +97,6 @@ bool listDirectory(const char* path, const std::function<void(const DirEntry&)>&
         visit(f.entry);
     }
     return true;
-}
-
-bool listsBefore(const char* a, const char* b) {
-    const auto* p = reinterpret_cast<const unsigned char*>(a);
-    const auto* q = reinterpret_cast<const unsigned char*>(b);
-    for (; *p || *q; ++p, ++q) {
-        unsigned char x = upperAscii(*p), y = upperAscii(*q);
-        if (x != y)
-            return x < y;
-    }
-    // The same name but for case (only a case-sensitive host has both).
-    return strcmp(a, b) < 0;
 }
 
 void showErrorBox(const char* title, const char* text) {
