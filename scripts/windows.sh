@@ -213,9 +213,82 @@ build_libraries() {
   cmake_library googletest googletest -DBUILD_SHARED_LIBS=OFF -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
   # SDL 2 and OpenAL Soft stay DLLs, as Windows games ship them.
   cmake_library sdl2 libsdl2 -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
+  # The engine and the tests have their own main() and stay console
+  # programs: no SDL2main, no -mwindows.
+  sed -i 's/-lSDL2main//; s/-mwindows//' "$PREFIX/lib/pkgconfig/sdl2.pc"
   cmake_library openal openal-soft -DLIBTYPE=SHARED -DALSOFT_UTILS=OFF -DALSOFT_EXAMPLES=OFF \
     -DALSOFT_TESTS=OFF -DALSOFT_INSTALL_CONFIG=OFF -DALSOFT_INSTALL_HRTF_DATA=OFF \
     -DALSOFT_INSTALL_AMBDEC_PRESETS=OFF
+}
+
+build_engine() {
+  say "building the engine, the tools and the tests"
+  cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DPH_WINDOWS_DEPS="$PREFIX" \
+    -DCMAKE_BUILD_TYPE=Release -DPH_BENCH=OFF "$@" >/dev/null
+  cmake --build "$OUT" -j "$JOBS"
+}
+
+# The DLLs a program needs that are not Windows' own: ours (SDL 2, OpenAL
+# Soft) and the compiler's run-time, found by their import tables.
+DLL_DIRS="$PREFIX/bin $(dirname "$($CC_WIN -print-libgcc-file-name)") /usr/$TRIPLE/lib"
+copy_dlls() {
+  target=$1
+  shift
+  pending="$*"
+  while [ -n "$pending" ]; do
+    next=""
+    for binary in $pending; do
+      for dll in $($TRIPLE-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p'); do
+        [ -f "$target/$dll" ] && continue
+        for d in $DLL_DIRS; do
+          if [ -f "$d/$dll" ]; then
+            cp "$d/$dll" "$target/"
+            next="$next $target/$dll"
+            break
+          fi
+        done
+      done
+    done
+    pending=$next
+  done
+}
+
+# The demo game as a player gets it: the content the Linux build made, the
+# engine and its DLLs beside it.
+pack_demo() {
+  if [ ! -f "$ROOT/build/demo/data.pak" ]; then
+    say "making the demo's content with the Linux tools (build/)"
+    PH_BUILD_TARGET=demo_game "$ROOT/scripts/setup.sh" "$ROOT/build"
+  fi
+  rm -rf "$OUT/demo"
+  mkdir -p "$OUT/demo"
+  (cd "$ROOT/build/demo" && tar cf - --exclude=CMakeFiles --exclude='*.cmake' --exclude='*.stamp' .) |
+    (cd "$OUT/demo" && tar xf -)
+  cp "$OUT/playhead.exe" "$OUT/demo/"
+  copy_dlls "$OUT/demo" "$OUT/demo/playhead.exe"
+}
+
+# For game authors: the engine, the content tools and their DLLs in bin/,
+# the demo game, the README and the tools' manuals.
+pack_zip() {
+  version=$(sed -n 's/^project(Playhead VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+  name="playhead-$version-windows"
+  stage="$OUT/zip/$name"
+  rm -rf "$OUT/zip"
+  mkdir -p "$stage/bin" "$stage/doc"
+  for exe in playhead pak swfbuild swfplay swfinfo fontmake oggsynth fxview fxsprite; do
+    [ -f "$OUT/$exe.exe" ] && cp "$OUT/$exe.exe" "$stage/bin/"
+  done
+  copy_dlls "$stage/bin" "$stage"/bin/*.exe
+  cp -r "$OUT/demo" "$stage/demo"
+  rm -f "$stage"/demo/*.dll "$stage/demo/playhead.exe"
+  cp "$ROOT/README.md" "$stage/doc/"
+  for tool in fontmake fxview pak swfbuild swfplay; do
+    cp "$ROOT/tools/$tool/README.md" "$stage/doc/$tool.md"
+  done
+  rm -f "$OUT/$name.zip"
+  (cd "$OUT/zip" && zip -qr "$OUT/$name.zip" "$name")
+  say "packed $OUT/$name.zip"
 }
 
 install_packages g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
@@ -223,3 +296,7 @@ install_packages g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64
 enable_source_packages
 build_libraries
 say "libraries ready in $PREFIX"
+build_engine "$@"
+pack_demo
+pack_zip
+say "done: $OUT/playhead.exe, $OUT/demo/, the tests in $OUT/tests/"
