@@ -145,9 +145,17 @@ TEST(WindowsFiles, ListingKindsAndRemovingATree) {
     });
     EXPECT_TRUE(sawSub);
     platform::listDirectory(sub.c_str(), [&](const platform::DirEntry& e) {
-        if (std::string(e.name) == "locked.bin")
+        if (std::string(e.name) == "locked.bin") {
             EXPECT_TRUE(e.isHidden && e.isRegular);
+        }
     });
+    // The one name order of every host, whatever the file system keeps.
+    for (const char* name : {"zeta", "B", "a_b", "ab"})
+        ASSERT_EQ(platform::createDirectory((temp.path() + "\\" + name).c_str()), 0);
+    std::vector<std::string> listed;
+    platform::listDirectory(temp.path().c_str(), [&](const platform::DirEntry& e) { listed.push_back(e.name); });
+    EXPECT_EQ(listed, (std::vector<std::string>{".", "..", "ab", "a_b", "B", "sub", "zeta"}));
+
     platform::removeTree(sub.c_str());   // read-only files go too
     EXPECT_FALSE(platform::pathExists(sub.c_str()));
     EXPECT_FALSE(platform::listDirectory((temp.path() + "\\missing").c_str(), [](const platform::DirEntry&) {}));
@@ -222,8 +230,9 @@ TEST(WindowsCodePage, MatchesTheSystemsCodePage1252) {
     for (const Case& c : cases) {
         unsigned char byte = 0;
         EXPECT_EQ(platform::unicodeToAnsi(c.unit, byte), c.representable) << int(c.unit);
-        if (c.representable)
+        if (c.representable) {
             EXPECT_EQ(byte, c.byte);
+        }
         BOOL defaulted = FALSE;
         char system = 0;
         const wchar_t wide = wchar_t(c.unit);
