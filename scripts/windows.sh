@@ -197,6 +197,32 @@ build_theora() {
   mark_built theora
 }
 
+# OpenAL Soft as a DLL when its source package can be fetched. Some
+# archives serve no sources for it; then the engine links an import library
+# made from the OpenAL API that loads OpenAL32.dll only when first called
+# (delay-loaded), with the headers of libopenal-dev: a player's system or
+# game folder provides the DLL, and without it the game runs silent (the
+# platform layer answers every call as "no device").
+build_openal() {
+  built openal && return 0
+  if fetch_source openal-soft >/dev/null 2>&1; then
+    cmake_library openal openal-soft -DLIBTYPE=SHARED -DALSOFT_UTILS=OFF -DALSOFT_EXAMPLES=OFF \
+      -DALSOFT_TESTS=OFF -DALSOFT_INSTALL_CONFIG=OFF -DALSOFT_INSTALL_HRTF_DATA=OFF \
+      -DALSOFT_INSTALL_AMBDEC_PRESETS=OFF
+    return
+  fi
+  say "no OpenAL Soft sources to be had: linking OpenAL32.dll delay-loaded"
+  mkdir -p "$PREFIX/include/AL" "$PREFIX/lib" "$THIRD/build/openal"
+  cp /usr/include/AL/al.h /usr/include/AL/alc.h /usr/include/AL/alext.h /usr/include/AL/efx.h "$PREFIX/include/AL/"
+  def="$THIRD/build/openal/OpenAL32.def"
+  { echo "LIBRARY OpenAL32.dll"; echo "EXPORTS"
+    nm -D --defined-only "$(ls /usr/lib/*/libopenal.so.1 | head -1)" |
+      awk '$2 == "T" && $3 ~ /^alc?[A-Z]/ { print "  " $3 }' | sort -u; } >"$def"
+  $TRIPLE-dlltool -d "$def" -D OpenAL32.dll -y "$PREFIX/lib/libOpenAL32.a" || return 1
+  write_pc openal 1.19.1 "" "" "-lOpenAL32"
+  mark_built openal
+}
+
 build_libraries() {
   mkdir -p "$SOURCES" "$STAMPS"
   build_zlib || return 1
@@ -216,9 +242,7 @@ build_libraries() {
   # The engine and the tests have their own main() and stay console
   # programs: no SDL2main, no -mwindows.
   sed -i 's/-lSDL2main//; s/-mwindows//' "$PREFIX/lib/pkgconfig/sdl2.pc"
-  cmake_library openal openal-soft -DLIBTYPE=SHARED -DALSOFT_UTILS=OFF -DALSOFT_EXAMPLES=OFF \
-    -DALSOFT_TESTS=OFF -DALSOFT_INSTALL_CONFIG=OFF -DALSOFT_INSTALL_HRTF_DATA=OFF \
-    -DALSOFT_INSTALL_AMBDEC_PRESETS=OFF
+  build_openal
 }
 
 build_engine() {
@@ -292,7 +316,7 @@ pack_zip() {
 }
 
 install_packages g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
-  cmake ninja-build pkg-config dpkg-dev zip
+  cmake ninja-build pkg-config dpkg-dev zip libopenal-dev
 enable_source_packages
 build_libraries
 say "libraries ready in $PREFIX"

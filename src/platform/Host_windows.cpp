@@ -11,7 +11,13 @@
 
 namespace platform {
 
+void installDelayLoadFallback();   // DelayLoad_windows.cpp
+
 namespace {
+
+// Before main(): the engine's first call into a delay-loaded library comes
+// later.
+[[maybe_unused]] const bool delayLoadFallbackInstalled = (installDelayLoadFallback(), true);
 
 HANDLE asHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
