@@ -19,17 +19,7 @@ TRIPLE=x86_64-w64-mingw32
 
 say() { echo "windows-test: $*"; }
 
-missing=""
-for p in wine wine64 xvfb xauth python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  say "installing$missing"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
-fi
+"$ROOT/scripts/install-packages.sh" wine wine64 xvfb xauth python3
 [ -f "$OUT/playhead.exe" ] || { say "no Windows build in $OUT: run scripts/windows.sh first"; exit 1; }
 
 WINE=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)

@@ -32,16 +32,6 @@ SUDO=""
 
 say() { echo "windows: $*"; }
 
-install_packages() {
-  missing=""
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-  done
-  [ -z "$missing" ] && return 0
-  say "installing$missing"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
-}
 
 # apt-get source needs deb-src entries; they are made from the deb entries
 # already configured, so the sources come from the same archives.
@@ -315,7 +305,7 @@ pack_zip() {
   say "packed $OUT/$name.zip"
 }
 
-install_packages g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
+"$ROOT/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
   cmake ninja-build pkg-config dpkg-dev zip libopenal-dev
 enable_source_packages
 build_libraries

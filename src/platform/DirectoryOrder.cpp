@@ -1,7 +1,10 @@
 // The order directory listings are handed out in, the same on every host.
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/Listing.h"
 
 namespace platform {
 
@@ -19,6 +22,16 @@ bool listsBefore(const char* a, const char* b) {
     }
     // The same name but for case (only a case-sensitive host has both).
     return strcmp(a, b) < 0;
+}
+
+void visitInNameOrder(std::vector<ListedEntry>& entries, const std::function<void(const DirEntry&)>& visit) {
+    std::sort(entries.begin(), entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
+        return listsBefore(a.name.c_str(), b.name.c_str());
+    });
+    for (ListedEntry& listed : entries) {
+        listed.entry.name = listed.name.c_str();
+        visit(listed.entry);
+    }
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/Listing.h"
 
 namespace platform {
 
@@ -69,11 +70,7 @@ bool listDirectory(const char* path, const std::function<void(const DirEntry&)>&
     DIR* dir = opendir(dirPath.empty() ? "." : dirPath.c_str());
     if (!dir)
         return false;
-    struct Found {
-        std::string name;
-        DirEntry entry;
-    };
-    std::vector<Found> found;
+    std::vector<ListedEntry> found;
     while (const dirent* ent = readdir(dir)) {
         std::string full = dirPath + "/" + ent->d_name;
         struct stat linkInfo{};
@@ -90,12 +87,7 @@ bool listDirectory(const char* path, const std::function<void(const DirEntry&)>&
         found.push_back({ent->d_name, entry});
     }
     closedir(dir);
-    std::sort(found.begin(), found.end(),
-              [](const Found& a, const Found& b) { return listsBefore(a.name.c_str(), b.name.c_str()); });
-    for (Found& f : found) {
-        f.entry.name = f.name.c_str();
-        visit(f.entry);
-    }
+    visitInNameOrder(found, visit);
     return true;
 }
 

@@ -4,13 +4,13 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/Listing.h"
 #include "platform/WideText_windows.h"
 
 namespace platform {
@@ -113,11 +113,7 @@ bool listDirectory(const char* path, const std::function<void(const DirEntry&)>&
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND && pathExists(path);   // an empty drive root
-    struct Found {
-        std::string name;
-        DirEntry entry;
-    };
-    std::vector<Found> entries;
+    std::vector<ListedEntry> entries;
     do {
         const DWORD attributes = found.dwFileAttributes;
         const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
@@ -131,12 +127,7 @@ bool listDirectory(const char* path, const std::function<void(const DirEntry&)>&
         entries.push_back({engineFromWide(found.cFileName), entry});
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    std::sort(entries.begin(), entries.end(),
-              [](const Found& a, const Found& b) { return listsBefore(a.name.c_str(), b.name.c_str()); });
-    for (Found& f : entries) {
-        f.entry.name = f.name.c_str();
-        visit(f.entry);
-    }
+    visitInNameOrder(entries, visit);
     return true;
 }
 
