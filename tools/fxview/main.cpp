@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
     }
     VFS::registerArchiveTypes();
     VFS::mountTree(".");
-#ifndef _WIN32   // Windows always has its desktop and no offscreen GL driver
+#ifdef _WIN32   // Windows always has its desktop and no offscreen GL driver
+    const bool windowed = true;
+#else
     const bool windowed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!windowed)
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
