@@ -20,6 +20,12 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora)
+if(WIN32)
+  # Static archives: each again after the ones that use it.
+  set(vorbis_reversed ${VORBIS_LINK_LIBRARIES})
+  list(REVERSE vorbis_reversed)
+  set_property(TARGET PkgConfig::VORBIS APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${vorbis_reversed})
+endif()
 
 if(NOT benchmark_FOUND)
   set(PH_BENCH OFF CACHE BOOL "" FORCE)

@@ -232,8 +232,8 @@ build_libraries() {
   # SDL 2 and OpenAL Soft stay DLLs, as Windows games ship them.
   cmake_library sdl2 libsdl2 -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
   # The engine and the tests have their own main() and stay console
-  # programs: no SDL2main, no -mwindows.
-  sed -i 's/-lSDL2main//; s/-mwindows//' "$PREFIX/lib/pkgconfig/sdl2.pc"
+  # programs: no SDL2main, no renamed main, no -mwindows.
+  sed -i 's/-lSDL2main//; s/-Dmain=SDL_main//; s/-mwindows//' "$PREFIX/lib/pkgconfig/sdl2.pc"
   build_openal
 }
 
