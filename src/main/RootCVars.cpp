@@ -1,6 +1,7 @@
 #include "main/RootCVars.h"
 
 #include "swf/action/action.h"
+#include "swf/format/settings.h"
 
 namespace cvars {
 CVar* vfsConfig      = declareCVar("vfsConfig", CVAR_STRING, "", 32, "active variant tags of the file system");
@@ -19,22 +20,31 @@ CVar* d_swfScriptTimeLimit = [] {
     var->attach([](CVar& v) { swf::set_action_time_limit(v.value.f); });
     return var;
 }();
+// Off: movies draw as the engine always drew them. On: blend modes, JPEG
+// bitmaps and the rest of what the authoring player draws (for previewing
+// new content, and for games that ask for it).
+CVar* d_swfFullFidelity = [] {
+    CVar* var = declareCVar("d_swfFullFidelity", CVAR_BOOL, "false", 32,
+                            "draw movies as the authoring player does (blend modes, JPEG bitmaps)");
+    var->attach([](CVar& v) { swf::set_full_fidelity(v.value.b); });
+    return var;
+}();
 }  // namespace cvars
 
 namespace {
 // Accepted by configuration files and shown by the console; nothing reads them.
 [[maybe_unused]] CVar* declaredOnly[] = {
     declareCVar("v_DefaultFont", CVAR_STRING, "debug_font", 32, "default bitmap font"),
-    declareCVar("d_FPSCount", CVAR_FLOAT, "60", 32, ""),
-    declareCVar("d_dtForced", CVAR_FLOAT, "0", 32, ""),
+    declareCVar("d_FPSCount", CVAR_FLOAT, "60", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_dtForced", CVAR_FLOAT, "0", 32, "kept for older configuration files; no effect"),
     declareCVar("d_DebugMode", CVAR_BOOL, "false", 1, "d_DebugMode"),
-    declareCVar("d_showDebugInfo", CVAR_BOOL, "false", 32, ""),
-    declareCVar("prog_version", CVAR_STRING, "", 32, ""),
-    declareCVar("d_errorAtStart", CVAR_BOOL, "false", 32, ""),
-    declareCVar("d_reloadAll", CVAR_BOOL, "false", 32, ""),
-    declareCVar("d_rasterX", CVAR_FLOAT, "-1", 32, ""),
-    declareCVar("d_rasterY", CVAR_FLOAT, "1", 32, ""),
-    declareCVar("dNoSwap", CVAR_BOOL, "false", 32, ""),
-    declareCVar("d_filterLog", CVAR_STRING, "", 32, ""),   // kept for the logging entry points
+    declareCVar("d_showDebugInfo", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect"),
+    declareCVar("prog_version", CVAR_STRING, "", 32, "the game's version, for configuration files and the console"),
+    declareCVar("d_errorAtStart", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_reloadAll", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_rasterX", CVAR_FLOAT, "-1", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_rasterY", CVAR_FLOAT, "1", 32, "kept for older configuration files; no effect"),
+    declareCVar("dNoSwap", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_filterLog", CVAR_STRING, "", 32, "kept for older configuration files; no effect"),   // kept for the logging entry points
 };
 }  // namespace

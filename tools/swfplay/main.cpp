@@ -21,7 +21,7 @@ namespace {
 
 const char k_usage[] =
     "usage: swfplay FILE.swf [--frames N] [--png OUT.png] [--scale F] [--trace]\n"
-    "               [--click X,Y@FRAME]... [--move X,Y@FRAME]...\n"
+    "               [--fidelity default|full] [--click X,Y@FRAME]... [--move X,Y@FRAME]...\n"
     "\n"
     "Plays an SWF movie headless and writes the shown frame as a PNG.\n"
     "\n"
@@ -31,6 +31,12 @@ const char k_usage[] =
     "                 on the movie's background colour, or white when it sets none\n"
     "  --scale F      enlarge (or shrink) the picture by F (default 1)\n"
     "  --trace        print trace output on stdout, other log on stderr\n"
+    "  --fidelity full\n"
+    "                 draw as the authoring player does where the engine's own\n"
+    "                 rendering simplifies: blend modes, JPEG bitmaps decoded, a\n"
+    "                 background colour set inside a sprite; for previewing new\n"
+    "                 content (games turn it on with d_swfFullFidelity). The\n"
+    "                 default, \"default\", draws as a shipped game does\n"
     "  --click X,Y@FRAME\n"
     "                 press the left button at stage pixel X,Y before advance\n"
     "                 FRAME (from 1) and release it before the next one\n"

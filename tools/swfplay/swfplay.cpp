@@ -17,6 +17,7 @@
 #include "swf/builtins/builtins.h"
 #include "swf/display/root.h"
 #include "swf/load/execute_tags.h"
+#include "swf/format/settings.h"
 #include "swf/load/movie_def_impl.h"
 #include "swf/render/engine_texture_bridge.h"
 #include "swf/display/handler_mask_renderer.h"
@@ -42,6 +43,8 @@ bool sets_background(const swf::movie_def_impl& def) {
 }
 
 void draw_frame(swf::root* r, swf::render_handler* rh, const swf::movie_def_impl* def, bool white) {
+  // The authoring player also takes a colour that a sprite's timeline sets.
+  if (swf::get_full_fidelity() && r->has_background_color()) white = false;
   const swf::rgba bg = white ? swf::rgba(255, 255, 255, 255) : r->get_background_color();
   render::applyViewport(false);   // also hands queued draws to GL before the clear
   glClearColor(bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, 1.0f);
@@ -121,6 +124,8 @@ void use_logical_size(int width, int height) {
 }
 
 int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
+  const bool fidelity_before = swf::get_full_fidelity();
+  swf::set_full_fidelity(o.full_fidelity);
   swf::render_handler* rh = swf::create_render_handler_ogl();
   rh->initialize();
   rh->set_antialiasing(true);
@@ -163,6 +168,7 @@ int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
   swf::set_mask_renderer(nullptr);
   swf::set_render_handler(nullptr);
   delete rh;
+  swf::set_full_fidelity(fidelity_before);
   return status;
 }
 

@@ -69,6 +69,7 @@ struct options {
   int frames = 1;                // advances before the frame that is shown
   const char* png = nullptr;     // where to write the shown frame
   std::vector<pointer_event> pointer_events;   // in command-line order
+  bool full_fidelity = false;    // draw as the authoring player does (see swf::set_full_fidelity)
 };
 
 // The log callback of --trace: the player's messages and errors (and what
@@ -79,7 +80,8 @@ void print_log(bool is_error, const char* text);
 // advances, each after the pointer events scheduled before it and followed
 // by a drawn frame (frame 0 is drawn when there are none). The stage is
 // cleared to the movie's background colour, or white when the movie sets
-// none. Needs an open engine display. Returns 0, or 1 when the PNG could
+// none (in full fidelity: when no timeline, a sprite's included, sets one).
+// Needs an open engine display. Returns 0, or 1 when the PNG could
 // not be written.
 int play_movie(const std::vector<unsigned char>& bytes, const options& o);
 

@@ -62,7 +62,12 @@ class root : public ref_counted {
 
   void  set_display_viewport(int x0, int y0, int w, int h);
   float get_pixel_scale() const { return m_pixel_scale; }
-  void  set_background_color(const rgba& c) { m_background_color = c; }
+  void  set_background_color(const rgba& c) {
+    m_background_color = c;
+    m_background_set = true;
+  }
+  // Whether any timeline (the root's or a sprite's) has set the colour.
+  bool  has_background_color() const { return m_background_set; }
   void  set_background_alpha(float alpha);
   float get_background_alpha() const { return m_background_color.a / 255.0f; }
   const rgba& get_background_color() const { return m_background_color; }
@@ -103,6 +108,7 @@ class root : public ref_counted {
   int   m_viewport_x0 = 0, m_viewport_y0 = 0, m_viewport_width = 1, m_viewport_height = 1;
   float m_pixel_scale = 1.0f;
   rgba  m_background_color{0, 0, 0, 255};
+  bool  m_background_set = false;
   int   m_mouse_x = 0, m_mouse_y = 0, m_mouse_buttons = 0;
   drag_state         m_drag_state;
   mouse_button_state m_mouse_button_state;
