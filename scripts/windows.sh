@@ -299,6 +299,7 @@ pack_zip() {
   cp -r "$OUT/demo" "$stage/demo"
   rm -f "$stage"/demo/*.dll "$stage/demo/playhead.exe"
   cp "$ROOT/README.md" "$stage/doc/"
+  [ -d "$ROOT/docs" ] && cp -r "$ROOT/docs" "$stage/doc/docs"
   for tool in fontmake fxview pak swfbuild swfplay; do
     cp "$ROOT/tools/$tool/README.md" "$stage/doc/$tool.md"
   done
