@@ -12,6 +12,10 @@ foreach(tool fontmake fxview pak swfbuild swfplay)
   install(FILES tools/${tool}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tools/${tool})
 endforeach()
 
+if(CMAKE_CROSSCOMPILING)
+  # The Windows build packs its own folder and zip (scripts/windows.sh).
+  return()
+endif()
 # The demo folder in the build tree also holds CMake's own files.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/playhead/demo
   PATTERN CMakeFiles EXCLUDE

@@ -33,6 +33,14 @@ if(NOT PH_SWF_CORPUS_DIR)
 endif()
 set(PH_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src)
 
+if(WIN32)
+  # The engine has its own main(): SDL must not rename it. M_PI and the
+  # other constants need asking for in strict C++ mode. Large
+  # translation units pass the object format's section limit.
+  add_compile_definitions(SDL_MAIN_HANDLED _USE_MATH_DEFINES)
+  add_compile_options(-Wa,-mbig-obj)
+endif()
+
 if(PH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)

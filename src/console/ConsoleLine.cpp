@@ -20,6 +20,14 @@ namespace {
 
 constexpr int kShownInputUnits = 200;   // of a longer line, the part around the cursor
 
+// The last '\n' among the first `length` bytes, or null.
+const char* lastNewline(const char* bytes, size_t length) {
+    while (length > 0)
+        if (bytes[--length] == '\n')
+            return bytes + length;
+    return nullptr;
+}
+
 // A line is one line of text: control characters (a pasted newline, bytes
 // of a damaged history file) become spaces.
 std::u16string oneLine(std::u16string text) {
@@ -338,12 +346,12 @@ void Console::loadHistory() {
         // Back over the newest lines only, so a huge file costs no more.
         size_t start = end;
         for (size_t lines = 1;; ++lines) {
-            const void* newline = start > 0 ? memrchr(bytes, '\n', start) : nullptr;
+            const char* newline = lastNewline(bytes, start);
             if (!newline) {
                 start = 0;
                 break;
             }
-            start = size_t(static_cast<const char*>(newline) - bytes);
+            start = size_t(newline - bytes);
             if (lines == kMaxHistory) {
                 ++start;
                 break;

@@ -143,8 +143,12 @@ bool writeFile(const fs::path& path, const std::string& text, bool executable, s
         error = "cannot write '" + path.string() + "'";
         return false;
     }
-    if (executable)
-        chmod(path.c_str(), 0755);
+    if (executable) {
+        namespace fs = std::filesystem;
+        std::error_code ignored;   // not being marked executable is no failure of the copy
+        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec, ignored);
+    }
     return true;
 }
 

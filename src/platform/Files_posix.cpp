@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/Listing.h"
 
 namespace platform {
 
 namespace {
-
-unsigned char upperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     // Failures are ignored: delete what can be deleted.
@@ -71,11 +70,7 @@ bool listDirectory(const char* path, const std::function<void(const DirEntry&)>&
     DIR* dir = opendir(dirPath.empty() ? "." : dirPath.c_str());
     if (!dir)
         return false;
-    struct Found {
-        std::string name;
-        DirEntry entry;
-    };
-    std::vector<Found> found;
+    std::vector<ListedEntry> found;
     while (const dirent* ent = readdir(dir)) {
         std::string full = dirPath + "/" + ent->d_name;
         struct stat linkInfo{};
@@ -92,25 +87,8 @@ bool listDirectory(const char* path, const std::function<void(const DirEntry&)>&
         found.push_back({ent->d_name, entry});
     }
     closedir(dir);
-    std::sort(found.begin(), found.end(),
-              [](const Found& a, const Found& b) { return listsBefore(a.name.c_str(), b.name.c_str()); });
-    for (Found& f : found) {
-        f.entry.name = f.name.c_str();
-        visit(f.entry);
-    }
+    visitInNameOrder(found, visit);
     return true;
-}
-
-bool listsBefore(const char* a, const char* b) {
-    const auto* p = reinterpret_cast<const unsigned char*>(a);
-    const auto* q = reinterpret_cast<const unsigned char*>(b);
-    for (; *p || *q; ++p, ++q) {
-        unsigned char x = upperAscii(*p), y = upperAscii(*q);
-        if (x != y)
-            return x < y;
-    }
-    // The same name but for case (only a case-sensitive host has both).
-    return strcmp(a, b) < 0;
 }
 
 void showErrorBox(const char* title, const char* text) {

@@ -47,10 +47,14 @@ void catchTerminationRequests();
 bool terminationRequested();
 
 // --- files --------------------------------------------------------------
-std::string hostPath(const std::string& enginePath);   // '\' -> '/'
+std::string hostPath(const std::string& enginePath);   // the host's separators
 
 enum class OpenMode { Read, ReadWrite, Create, Append, Truncate };
+#ifdef _WIN32
+using FileHandle = intptr_t;            // a HANDLE
+#else
 using FileHandle = int;
+#endif
 constexpr FileHandle kNoFile = -1;
 constexpr int kErrorInvalidHandle = 6;
 

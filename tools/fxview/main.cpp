@@ -85,10 +85,14 @@ int main(int argc, char** argv) {
     }
     VFS::registerArchiveTypes();
     VFS::mountTree(".");
+#ifdef _WIN32   // Windows always has its desktop and no offscreen GL driver
+    const bool windowed = true;
+#else
     const bool windowed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!windowed)
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!render::initDisplay()) {
         std::fprintf(stderr, "fxview: no OpenGL display\n");
         return 1;

@@ -24,8 +24,11 @@ int main() {
   // The window starts at the largest stage a movie may ask for (the
   // picture of each movie is its own logical size in the lower left).
   swfplay::use_logical_size(swfplay::k_max_side / 4, swfplay::k_max_side / 4);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Headless: Windows has no offscreen GL driver, a window serves there.
+#ifndef _WIN32
+  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   if (!render::initDisplay()) {
     std::fprintf(stderr, "swfplay_batch: no OpenGL display\n");
     return 1;

@@ -83,8 +83,11 @@ int main(int argc, char** argv) {
   int width = 0, height = 0;
   swfplay::picture_size(st, a.scale, &width, &height);
   swfplay::use_logical_size(width, height);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Headless: Windows has no offscreen GL driver, a window serves there.
+#ifndef _WIN32
+  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   if (!render::initDisplay()) {
     std::fprintf(stderr, "swfplay: no OpenGL display\n");
     return 1;

@@ -21,6 +21,9 @@ class base_file {
   using get_eof_func     = bool (*)(void* data);
   using close_func       = int (*)(void* data);
 
+#ifdef NO_ERROR   // Windows' headers make it a macro (0L); the member wins here
+#undef NO_ERROR
+#endif
   enum error_code { NO_ERROR = 0, OPEN_FAILED = 1, SEEK_FAILED = 4, CLOSE_FAILED = 5 };
   enum memory_buffer_enum { memory_buffer };
 

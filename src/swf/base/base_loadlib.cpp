@@ -1,25 +1,24 @@
 #include "swf/base/base_loadlib.h"
 
-#include <dlfcn.h>
-
 #include <string>
+
+#include "platform/Module.h"
 
 namespace swf {
 
-// Extension modules are named without their suffix; this host's is ".so".
+// Extension modules are named without their suffix; the host adds its own.
 base_loadlib::base_loadlib(const char* name) {
   if (!name) return;
-  std::string path = std::string(name) + ".so";
-  m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  m_handle = platform::loadModule(name);
 }
 
 base_loadlib::~base_loadlib() {
-  if (m_handle) dlclose(m_handle);
+  if (m_handle) platform::unloadModule(static_cast<platform::Module*>(m_handle));
 }
 
 void* base_loadlib::get_function(const char* symbol) const {
   if (!m_handle || !symbol) return nullptr;
-  return dlsym(m_handle, symbol);
+  return platform::moduleSymbol(static_cast<platform::Module*>(m_handle), symbol);
 }
 
 }  // namespace swf
