@@ -2,10 +2,21 @@
 # by `cpack -G DEB` (or the `package` target):
 #   bin/                 playhead, the content tools, playhead-demo
 #   share/playhead/demo  the demo game as the build gathered it
-#   share/doc/playhead   the README and the tools' manuals
+#   share/doc/playhead   the README, the tools' manuals, and in Debian's
+#                        layout the copyright file and changelog.gz
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/playhead)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-foreach(tool fontmake fxview pak swfbuild swfplay)
+
+# packaging/changelog names the version on its first line; add an entry
+# there whenever the project version changes (scripts/package-test.sh
+# checks that they agree).
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND sh -c "gzip -9n -c '${CMAKE_SOURCE_DIR}/packaging/changelog' > '${CMAKE_BINARY_DIR}/changelog.gz'"
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+foreach(tool ddsmake fontmake fxview pak swfbuild swfplay)
   install(FILES tools/${tool}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/${tool})
 endforeach()
 
