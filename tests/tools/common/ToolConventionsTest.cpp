@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int code = -1;
     std::string out, err;
 };
@@ -46,11 +46,11 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs a tool in the scratch folder with the arguments (shell words).
-    Run run(const std::string& tool, const std::string& arguments) {
+    ToolRun run(const std::string& tool, const std::string& arguments) {
         const std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen '" + tools().at(tool) +
                                     "' " + arguments + " > out.txt 2> err.txt < /dev/null";
         const int status = std::system(command.c_str());
-        Run r;
+        ToolRun r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = read("out.txt");
         r.err = read("err.txt");
@@ -75,7 +75,7 @@ TEST_F(ToolConventions, EveryToolIsBuiltAndTested) {
 
 TEST_F(ToolConventions, HelpGoesToStandardOutput) {
     for (const auto& [name, path] : tools()) {
-        const Run r = run(name, "--help");
+        const ToolRun r = run(name, "--help");
         EXPECT_EQ(r.code, 0) << name << ": " << r.err;
         EXPECT_EQ(r.out.rfind("usage: " + name, 0), 0u) << name << ": " << r.out;
         EXPECT_GT(r.out.size(), 100u) << name << " explains more than its usage line";
@@ -88,7 +88,7 @@ TEST_F(ToolConventions, HelpGoesToStandardOutput) {
 
 TEST_F(ToolConventions, VersionIsTheProjectVersion) {
     for (const auto& [name, path] : tools()) {
-        const Run r = run(name, "--version");
+        const ToolRun r = run(name, "--version");
         EXPECT_EQ(r.code, 0) << name;
         EXPECT_EQ(r.out, name + " (playhead) " PH_PROJECT_VERSION "\n") << name;
         EXPECT_EQ(r.err, "") << name;
@@ -102,7 +102,7 @@ TEST_F(ToolConventions, VersionIsTheProjectVersion) {
 TEST_F(ToolConventions, UnknownOptionsAreNamed) {
     for (const auto& [name, path] : tools()) {
         for (const char* arguments : {"--frobnicate", "x.txt y.out --frobnicate", "-q"}) {
-            const Run r = run(name, arguments);
+            const ToolRun r = run(name, arguments);
             const std::string option = std::string(arguments).substr(std::string(arguments).rfind(' ') + 1);
             EXPECT_EQ(r.code, 2) << name << " " << arguments;
             EXPECT_EQ(r.err.rfind(name + ": unknown option " + option + "\nusage: " + name, 0), 0u)
@@ -168,13 +168,13 @@ TEST_F(ToolConventions, BadInputIsOneLineAndExitCodeOne) {
         {"fxsprite", "no/such/folder/out.dds", "fxsprite: cannot write no/such/folder/out.dds"},
     };
     for (const Case& c : cases) {
-        const Run r = run(c.tool, c.arguments);
+        const ToolRun r = run(c.tool, c.arguments);
         EXPECT_EQ(r.code, 1) << c.tool << " " << c.arguments << ": " << r.err;
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << c.tool << " " << c.arguments << ": " << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.tool << " " << c.arguments << ": " << r.err;
     }
     // The whole movie is fine.
-    const Run whole = run("swfinfo", "whole.swf");
+    const ToolRun whole = run("swfinfo", "whole.swf");
     EXPECT_EQ(whole.code, 0) << whole.err;
     EXPECT_EQ(whole.err, "");
 }
@@ -191,7 +191,7 @@ TEST_F(ToolConventions, OtherBadCommandLinesShowTheUsage) {
         {"pak", "build a b --strip"}, {"fxview", "a.effect --frames"},
     };
     for (const Case& c : cases) {
-        const Run r = run(c.tool, c.arguments);
+        const ToolRun r = run(c.tool, c.arguments);
         EXPECT_EQ(r.code, 2) << c.tool << " " << c.arguments;
         EXPECT_NE(r.err.find("usage: " + std::string(c.tool)), std::string::npos) << c.tool << " " << c.arguments;
         EXPECT_EQ(r.out, "") << c.tool << " " << c.arguments;

@@ -126,7 +126,7 @@ TEST_F(TextPictures, PngBecomesALosslessBitmapWithPremultipliedAlpha) {
         png_fixture::pattern(12, 5, [](uint32_t x, uint32_t y) { return (x * 40 + y * 7) % 256; });
     ASSERT_TRUE(png_fixture::writePng((dir / "art/pic.png").string(), picture));
     // Relative to the description's folder, or absolute.
-    for (const std::string path : {std::string("art/pic.png"), (dir / "art/pic.png").string()}) {
+    for (const std::string& path : {std::string("art/pic.png"), (dir / "art/pic.png").string()}) {
         Movie fromText;
         std::string error;
         ASSERT_TRUE(buildFromText("bitmap 4 file \"" + path + "\"\nshape 5 rect 0 0 12 5 bitmap 4\n", fromText,
