@@ -162,21 +162,21 @@ TEST_F(PakTool, ExtractNeverWritesOutsideTheTarget) {
     EXPECT_EQ(readHost(dir / "target/inner/fine/in.txt"), "in");
 }
 
-// The package written into the folder it packs: a second build never packs
-// the first package (the larger content once crashed the build, which read
-// the old package while rewriting it), nor a temporary file a killed build
-// left behind.
+// The package written into the folder it packs: a later build never packs
+// the earlier package, nor a temporary file a killed build left behind.
 TEST_F(PakTool, OutputInsideThePackedFolderIsNeverPacked) {
     tree["music/long.ogg"] = fixtures::noise(3 << 20);
     for (const auto& [path, bytes] : tree)
         dir.write("data/" + path, bytes);
     const std::string out = dir / "data/data.pak";
     dir.write("data/data.pak.partial-1", "left by a killed build");
-    for (int round = 0; round < 2; ++round) {
+    // The third build of the old tool read the second package past its
+    // end while rewriting it and crashed.
+    for (int round = 0; round < 3; ++round) {
         PakRun r = pak({"build", dir / "data", out});
         ASSERT_EQ(r.code, 0) << r.err;
         const bool skippedOld = r.out.find("skipped " + out + ": the package being written") != std::string::npos;
-        EXPECT_EQ(skippedOld, round == 1) << r.out;
+        EXPECT_EQ(skippedOld, round > 0) << r.out;
         EXPECT_NE(r.out.find("skipped " + out + ".partial-1: the package being written"), std::string::npos);
         VFS::ArchiveSMA2 archive;
         ASSERT_TRUE(archive.open(out.c_str()));
