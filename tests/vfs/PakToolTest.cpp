@@ -218,7 +218,7 @@ TEST_F(PakTool, FailedBuildKeepsTheOlderPackage) {
 TEST_F(PakTool, HelpAndVersion) {
     PakRun help = pak({"--help"});
     EXPECT_EQ(help.code, 0);
-    EXPECT_EQ(help.out.rfind("usage:\n  pak build", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: pak build", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
     PakRun version = pak({"build", "--version"});
     EXPECT_EQ(version.code, 0);

@@ -25,11 +25,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "usage:\n"
-    "  pak build DIR OUT.pak [--strip PREFIX] [--quiet]\n"
-    "  pak list PAK\n"
-    "  pak extract PAK [NAME] [--to DIR]\n"
-    "  pak verify PAK\n";
+    "usage: pak build DIR OUT.pak [--strip PREFIX] [--quiet]\n"
+    "       pak list PAK\n"
+    "       pak extract PAK [NAME] [--to DIR]\n"
+    "       pak verify PAK\n";
 
 const tool::Info kInfo{
     "pak", kUsage,
