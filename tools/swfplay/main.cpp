@@ -17,7 +17,7 @@
 #include "render/Display.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 #include "swfplay/command_line.h"
 #include "swfplay/swfplay.h"
 
