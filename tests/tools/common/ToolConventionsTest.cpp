@@ -46,9 +46,12 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs a tool in the scratch folder with the arguments (shell words).
+    // Under the sanitizers a leak report at exit would replace the exit
+    // code this test checks; what the tools hold at exit is not its matter.
     ToolRun run(const std::string& tool, const std::string& arguments) {
-        const std::string command = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=offscreen '" + tools().at(tool) +
-                                    "' " + arguments + " > out.txt 2> err.txt < /dev/null";
+        const std::string command = "cd '" + dir.string() + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " +
+                                    "SDL_VIDEODRIVER=offscreen '" + tools().at(tool) + "' " + arguments +
+                                    " > out.txt 2> err.txt < /dev/null";
         const int status = std::system(command.c_str());
         ToolRun r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
