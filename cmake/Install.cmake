@@ -2,10 +2,13 @@
 # by `cpack -G DEB` (or the `package` target):
 #   bin/                 playhead, the content tools, playhead-demo
 #   share/playhead/demo  the demo game as the build gathered it
-#   share/doc/playhead   the README, the tools' manuals, and in Debian's
-#                        layout the copyright file and changelog.gz
+#   share/doc/playhead   the README, docs/ (the scripting guide and the API)
+#                        and the tools' manuals under tools/, laid out as in
+#                        the source tree so the README's links work there too;
+#                        in Debian's layout the copyright file and changelog.gz
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/playhead)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/scripting.md docs/api.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # packaging/changelog names the version on its first line; add an entry
 # there whenever the project version changes (scripts/package-test.sh
@@ -17,7 +20,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
 add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(tool ddsmake fontmake fxview pak swfbuild swfplay)
-  install(FILES tools/${tool}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/${tool})
+  install(FILES tools/${tool}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tools/${tool})
 endforeach()
 
 # The demo folder in the build tree also holds CMake's own files.
