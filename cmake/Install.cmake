@@ -4,11 +4,22 @@
 #   share/playhead/demo  the demo game as the build gathered it
 #   share/doc/playhead   the README, docs/ (the scripting guide and the API)
 #                        and the tools' manuals under tools/, laid out as in
-#                        the source tree so the README's links work there too
+#                        the source tree so the README's links work there too;
+#                        in Debian's layout the copyright file and changelog.gz
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/playhead)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/scripting.md docs/api.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-foreach(tool fontmake fxview pak swfbuild swfplay)
+
+# packaging/changelog names the version on its first line; add an entry
+# there whenever the project version changes (scripts/package-test.sh
+# checks that they agree).
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+foreach(tool ddsmake fontmake fxview pak swfbuild swfplay)
   install(FILES tools/${tool}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tools/${tool})
 endforeach()
 

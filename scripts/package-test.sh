@@ -12,6 +12,17 @@ deb=$(ls "$BUILD"/playhead_*.deb | head -1)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$deb" "$scratch"
+# Debian's documentation layout: a copyright file, and the changelog
+# compressed, its newest entry for the packaged version.
+doc="$scratch/usr/share/doc/playhead"
+[ -s "$doc/copyright" ] || { echo "package-test: no /usr/share/doc/playhead/copyright"; exit 1; }
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+  { echo "package-test: the copyright file is not in Debian's format"; exit 1; }
+[ -s "$doc/changelog.gz" ] || { echo "package-test: no /usr/share/doc/playhead/changelog.gz"; exit 1; }
+version=$(dpkg-deb -f "$deb" Version)
+first=$(gzip -dc "$doc/changelog.gz" | head -1)
+case "$first" in "playhead ($version) "*) ;; *) false ;; esac ||
+  { echo "package-test: the changelog's newest entry is '$first', the package is $version"; exit 1; }
 for dep in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g'); do
   apt-cache show "$dep" >/dev/null 2>&1 || { echo "package-test: unknown dependency $dep"; exit 1; }
 done

@@ -71,8 +71,12 @@ struct Reporter {
 bool writeData(PackageWriter& out, File& record, Entry& entry, uint64_t& position,
                const Reporter& report) {
     const char* contents = record.data(0, 0);
-    if (!contents)
+    // The file may have changed since it was listed (it may even be the
+    // package being written): only the mapped bytes may be read.
+    if (!contents || record.size() != entry.size) {
+        record.close();
         return false;
+    }
     uLongf packed = compressBound(entry.size);
     std::vector<Bytef> buffer(packed);
     if (compress(buffer.data(), &packed, reinterpret_cast<const Bytef*>(contents), entry.size) != Z_OK)

@@ -357,4 +357,17 @@ TEST_F(Package, BuildFailuresAreReported) {
     EXPECT_EQ(VFS::fileCount(), 0u);
 }
 
+// A file whose size changed after it was listed (or that is the package
+// being written) fails the build instead of being read past its end.
+TEST_F(Package, FilesThatChangedSinceListingFailTheBuild) {
+    TempDir dir;
+    const std::string host = dir.write("src/a.txt", std::string(5000, 'a'));
+    for (uint32_t listed : {1u << 20, 4999u, 5001u}) {
+        auto list = std::make_unique<VFS::FileList>();
+        list->files[list->count++] = VFS::FileFS::create(host.c_str(), listed);
+        EXPECT_FALSE(VFS::buildPackage("sma2", (dir / "out.pak").c_str(), *list, nullptr, nullptr)) << listed;
+        list->files[0]->release();
+    }
+}
+
 }  // namespace

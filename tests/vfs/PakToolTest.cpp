@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -159,6 +160,72 @@ TEST_F(PakTool, ExtractNeverWritesOutsideTheTarget) {
     EXPECT_FALSE(VFS::fileExists((dir / "target/escape.txt").c_str()));
     EXPECT_FALSE(VFS::fileExists((dir / "escape2.txt").c_str()));
     EXPECT_EQ(readHost(dir / "target/inner/fine/in.txt"), "in");
+}
+
+// The package written into the folder it packs: a later build never packs
+// the earlier package, nor a temporary file a killed build left behind.
+TEST_F(PakTool, OutputInsideThePackedFolderIsNeverPacked) {
+    tree["music/long.ogg"] = fixtures::noise(3 << 20);
+    for (const auto& [path, bytes] : tree)
+        dir.write("data/" + path, bytes);
+    const std::string out = dir / "data/data.pak";
+    dir.write("data/data.pak.partial-1", "left by a killed build");
+    // The third build of the old tool read the second package past its
+    // end while rewriting it and crashed.
+    for (int round = 0; round < 3; ++round) {
+        PakRun r = pak({"build", dir / "data", out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const bool skippedOld = r.out.find("skipped " + out + ": the package being written") != std::string::npos;
+        EXPECT_EQ(skippedOld, round > 0) << r.out;
+        EXPECT_NE(r.out.find("skipped " + out + ".partial-1: the package being written"), std::string::npos);
+        VFS::ArchiveSMA2 archive;
+        ASSERT_TRUE(archive.open(out.c_str()));
+        std::vector<VFS::ArchiveSMA2::DirectoryEntry> entries;
+        archive.readDirectory(entries);
+        EXPECT_EQ(entries.size(), tree.size()) << "round " << round;
+        for (const auto& e : entries)
+            EXPECT_EQ(std::string(e.name).find("data.pak"), std::string::npos) << e.name;
+    }
+    EXPECT_EQ(pak({"verify", out}).code, 0);
+    // Only the old leftover remains beside the package.
+    size_t partials = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "data"))
+        partials += entry.path().filename().string().find(".partial-") != std::string::npos;
+    EXPECT_EQ(partials, 1u);
+}
+
+// A build that fails leaves the older package as it was and no temporary
+// file.
+TEST_F(PakTool, FailedBuildKeepsTheOlderPackage) {
+    const std::string out = buildTree();
+    const std::string before = readHost(out);
+    // A file of 4 GiB (sparse) cannot go into a package.
+    std::filesystem::resize_file(dir.write("data/huge.bin", ""), uint64_t(4) << 30);
+    PakRun r = pak({"build", dir / "data", out, "--quiet"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("file of 4 GiB or more"), std::string::npos) << r.err;
+    EXPECT_TRUE(readHost(out) == before);
+    // A folder in the way of the output: written, then not renamed.
+    std::filesystem::remove(dir / "data/huge.bin");
+    dir.makeDir("blocked.pak/inside");
+    r = pak({"build", dir / "data", dir / "blocked.pak", "--quiet"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("pak: writing " + (dir / "blocked.pak") + " failed"), std::string::npos) << r.err;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+}
+
+TEST_F(PakTool, HelpAndVersion) {
+    PakRun help = pak({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("usage: pak build", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    PakRun version = pak({"build", "--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("pak (playhead) ", 0), 0u) << version.out;
+    PakRun unknown = pak({"build", "a", "b", "--bogus"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.err.rfind("pak: unknown option --bogus\n", 0), 0u) << unknown.err;
 }
 
 TEST_F(PakTool, UsageErrors) {

@@ -1,5 +1,7 @@
 #include "FontMaker.h"
 
+#include "ddsmake/DdsWrite.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -70,28 +72,10 @@ bool pack(std::vector<Bitmap>& glyphs, int width, int padding, int& height) {
     return height <= kMaxTextureSide;
 }
 
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
 std::vector<uint8_t> writeDds(const std::vector<Bitmap>& glyphs, int width, int height) {
     const size_t imageBytes = size_t(width) * size_t(height) * 4;
-    std::vector<uint8_t> out(128 + imageBytes, 0);
-    memcpy(out.data(), "DDS ", 4);
-    put32(out, 4, 124);                   // header size
-    put32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);   // caps, height, width, pixel format, linear size
-    put32(out, 12, uint32_t(height));
-    put32(out, 16, uint32_t(width));
-    put32(out, 20, uint32_t(imageBytes));
-    put32(out, 76, 32);                   // pixel format size
-    put32(out, 80, 0x41);                 // RGB with alpha
-    put32(out, 88, 32);                   // bits per pixel
-    put32(out, 92, 0x00FF0000);
-    put32(out, 96, 0x0000FF00);
-    put32(out, 100, 0x000000FF);
-    put32(out, 104, 0xFF000000);
-    put32(out, 108, 0x1000);              // texture
+    std::vector<uint8_t> out = ddsmake::ddsHeader(uint32_t(width), uint32_t(height), ddsmake::Format::Bgra);
+    out.resize(128 + imageBytes, 0);
     uint8_t* pixels = out.data() + 128;
     for (size_t i = 0; i < imageBytes; i += 4)
         pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;   // white; alpha stays 0

@@ -9,13 +9,18 @@
 #include <string>
 
 #include "FontMaker.h"
+#include "common/ToolOptions.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: fontmake FACE.ttf OUT [--size PX] [--padding N] [--width W]\n"
-    "                [--range A-B]... [--chars TEXT] [--chars-file FILE]\n"
-    "  writes OUT.font and OUT.dds; without --range or --chars: 32-126\n";
+const tool::Info kInfo{"fontmake",
+                       "usage: fontmake FACE.ttf OUT [--size PX] [--padding N] [--width W]\n"
+                       "                [--range A-B]... [--chars TEXT] [--chars-file FILE]\n",
+                       "Writes the bitmap font OUT.font and its texture OUT.dds from a TrueType\n"
+                       "face; without --range or --chars the characters 32-126.\n"};
+
+const tool::Option kOptions[] = {{"--size", 1},  {"--padding", 1}, {"--width", 1},
+                                 {"--range", 1}, {"--chars", 1},   {"--chars-file", 1}};
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -42,26 +47,21 @@ bool readInt(const char* text, int& value) {
     return true;
 }
 
-int fail(const std::string& message) {
-    fprintf(stderr, "fontmake: %s\n", message.c_str());
-    return 1;
-}
+int fail(const std::string& message) { return tool::failure(kInfo, message); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        fputs(kUsage, stderr);
-        return 2;
-    }
+    if (auto code = tool::handleOptions(kInfo, argc, argv, kOptions))
+        return *code;
+    if (argc < 3 || tool::isOption(argv[1]) || tool::isOption(argv[2]))
+        return tool::usageError(kInfo);
     fontmake::Options options;
     const std::string facePath = argv[1], out = argv[2];
     for (int i = 3; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (i + 1 >= argc) {
-            fputs(kUsage, stderr);
-            return 2;
-        }
+        if (i + 1 >= argc)
+            return tool::usageError(kInfo, flag + " needs a value");
         const char* value = argv[++i];
         bool ok = true;
         if (flag == "--size")
@@ -79,11 +79,9 @@ int main(int argc, char** argv) {
             ok = readFile(value, text);
             fontmake::addCharacters(text, options.codes);
         } else
-            ok = false;
-        if (!ok) {
-            fprintf(stderr, "fontmake: bad option %s %s\n%s", flag.c_str(), value, kUsage);
-            return 2;
-        }
+            return tool::usageError(kInfo, "unexpected " + flag);
+        if (!ok)
+            return tool::usageError(kInfo, "bad option " + flag + " " + value);
     }
     if (options.codes.empty())
         fontmake::addRange("32-126", options.codes);

@@ -7,36 +7,29 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "common/ToolOptions.h"
+#include "ddsmake/DdsWrite.h"
 
 namespace {
 
-void putLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
+const tool::Info kInfo{"fxsprite", "usage: fxsprite OUT.dds [SIZE]\n",
+                       "Writes the soft white disc particle sprite as an uncompressed DDS file,\n"
+                       "SIZE x SIZE pixels (4..256, 32 by default).\n"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: fxsprite OUT.dds [SIZE]\n");
-        return 2;
-    }
+    if (auto code = tool::handleOptions(kInfo, argc, argv))
+        return *code;
+    if (argc < 2 || argc > 3)
+        return tool::usageError(kInfo);
     int size = argc == 3 ? std::atoi(argv[2]) : 32;
-    if (size < 4 || size > 256) {
-        std::fprintf(stderr, "fxsprite: SIZE must be 4..256\n");
-        return 2;
-    }
-    std::vector<uint8_t> out(128, 0);
-    out[0] = 'D', out[1] = 'D', out[2] = 'S', out[3] = ' ';
-    uint8_t* h = out.data() + 4;
-    putLe32(h + 0, 124);                          // header size
-    putLe32(h + 8, uint32_t(size));               // height
-    putLe32(h + 12, uint32_t(size));              // width
-    putLe32(h + 16, uint32_t(size * size * 4));   // image bytes
-    putLe32(h + 72, 32);                          // pixel format size
-    putLe32(h + 84, 32);                          // bits per pixel, BGRA
+    if (size < 4 || size > 256)
+        return tool::usageError(kInfo, "SIZE must be 4..256");
+    std::vector<uint8_t> out = ddsmake::ddsHeader(uint32_t(size), uint32_t(size), ddsmake::Format::Bgra);
     const float centre = (size - 1) / 2.0f, radius = size / 2.0f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -45,9 +38,7 @@ int main(int argc, char** argv) {
             out.insert(out.end(), {255, 255, 255, uint8_t(std::lround(std::fmin(a, 1.0f) * 255.0f))});
         }
     FILE* f = std::fopen(argv[1], "wb");
-    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
-        std::fprintf(stderr, "fxsprite: cannot write %s\n", argv[1]);
-        return 1;
-    }
+    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0)
+        return tool::failure(kInfo, std::string("cannot write ") + argv[1]);
     return 0;
 }

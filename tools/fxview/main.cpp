@@ -7,16 +7,19 @@
 //
 // The effect's folder is mounted as the game's content, so its textures are
 // found by name as in the game. Prints the load error and exits 1 when the
-// effect does not load.
+// effect does not load, and exits 1 after playing what loaded when it
+// loaded with a problem.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "common/ToolOptions.h"
 #include "particles/fxManager.h"
 #include "render/Display.h"
 #include "render/DisplayCVars.h"
@@ -32,31 +35,50 @@ struct Options {
     float x = -1, y = -1;
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: fxview NAME.effect [--frames N] [--png OUT.png] [--at X Y]\n");
-    return 2;
+const tool::Info kInfo{
+    "fxview", "usage: fxview NAME.effect [--frames N] [--png OUT.png] [--at X Y]\n",
+    "Plays one particle effect through the engine's particle manager.\n"
+    "\n"
+    "  --frames N     frames of 1/60 s to play (default 60)\n"
+    "  --png OUT.png  write the last frame as a PNG\n"
+    "  --at X Y       where the effect starts (default: the screen's centre)\n"
+    "\n"
+    "Exit code: 0 when the effect loaded whole, 1 when it did not load or\n"
+    "loaded with a problem (the message says which) or the PNG cannot be\n"
+    "written, 2 for a bad command line.\n"};
+
+const tool::Option kOptions[] = {{"--frames", 1}, {"--png", 1}, {"--at", 2}};
+
+bool readCoordinate(const char* text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    return end != text && !*end && std::isfinite(value);
 }
 
-bool parse(int argc, char** argv, Options& o) {
+// 0 when the command line is good, else the exit code after its message.
+int parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
             char* end = nullptr;
             o.frames = std::strtol(argv[++i], &end, 10);
             if (*end || o.frames < 1 || o.frames > 1000000)
-                return false;
+                return tool::usageError(kInfo, "--frames takes 1..1000000");
         } else if (a == "--png" && i + 1 < argc) {
             o.png = argv[++i];
         } else if (a == "--at" && i + 2 < argc) {
-            o.x = std::strtof(argv[++i], nullptr);
-            o.y = std::strtof(argv[++i], nullptr);
+            if (!readCoordinate(argv[i + 1], o.x) || !readCoordinate(argv[i + 2], o.y))
+                return tool::usageError(kInfo, "--at takes two numbers");
+            i += 2;
+        } else if (a == "--frames" || a == "--png" || a == "--at") {
+            return tool::usageError(kInfo, a + " needs a value");
         } else if (!o.effect && a.size() > 7 && a.compare(a.size() - 7, 7, ".effect") == 0) {
             o.effect = argv[i];
         } else {
-            return false;
+            return tool::usageError(kInfo, o.effect ? "one effect at a time" : "the effect file ends in .effect");
         }
     }
-    return o.effect != nullptr;
+    return o.effect ? 0 : tool::usageError(kInfo);
 }
 
 // Whether the window was closed.
@@ -71,9 +93,11 @@ bool pumpEvents() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto code = tool::handleOptions(kInfo, argc, argv, kOptions))
+        return *code;
     Options o;
-    if (!parse(argc, argv, o))
-        return usage();
+    if (int code = parse(argc, argv, o))
+        return code;
     std::string path = o.effect;
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -107,8 +131,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fxview: %s did not load: %s\n", o.effect, manager.lastLoadMessage().c_str());
             status = 1;
         } else {
-            if (!system->loadMessage().empty())
+            // What loads is still played, so the author sees it, but a
+            // damaged effect is a failure for scripts that check content.
+            if (!system->loadMessage().empty()) {
                 std::fprintf(stderr, "fxview: %s: %s\n", o.effect, system->loadMessage().c_str());
+                status = 1;
+            }
             system->setPosition(o.x >= 0 ? o.x : width / 2.0f, o.y >= 0 ? o.y : height / 2.0f);
             system->start();
             int peak = 0;

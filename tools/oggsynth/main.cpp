@@ -12,9 +12,17 @@
 #include <sstream>
 #include <string>
 
+#include "common/ToolOptions.h"
 #include "oggsynth/Synth.h"
 
 namespace {
+
+const tool::Info kInfo{"oggsynth", "usage: oggsynth DESCRIPTION.txt OUT.ogg\n",
+                       "Writes an Ogg Vorbis sound from a text description, one command a line\n"
+                       "(# starts a comment):\n"
+                       "  format CHANNELS RATE                    (default 1 44100; before any sound)\n"
+                       "  tone FREQUENCY SECONDS LEVEL [END_LEVEL]\n"
+                       "  silence SECONDS\n"};
 
 bool parseLine(const std::string& line, oggsynth::Pcm& pcm, std::string& error) {
     std::istringstream in(line.substr(0, line.find('#')));
@@ -54,10 +62,10 @@ bool parseLine(const std::string& line, oggsynth::Pcm& pcm, std::string& error) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: oggsynth description.txt output.ogg\n");
-        return 2;
-    }
+    if (auto code = tool::handleOptions(kInfo, argc, argv))
+        return *code;
+    if (argc != 3)
+        return tool::usageError(kInfo);
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "oggsynth: cannot read %s\n", argv[1]);

@@ -2,28 +2,49 @@
 // own archive code, so what the tool writes is exactly what the engine reads.
 #include "PakCommands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/ToolOptions.h"
 #include "core/FileWriter.h"
 #include "vfs/ArchiveFS.h"
 #include "vfs/ArchiveSMA2.h"
 #include "vfs/HostFiles.h"
 #include "vfs/VFS.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 const char kUsage[] =
-    "usage:\n"
-    "  pak build DIR OUT.pak [--strip PREFIX] [--quiet]\n"
-    "  pak list PAK\n"
-    "  pak extract PAK [NAME] [--to DIR]\n"
-    "  pak verify PAK\n";
+    "usage: pak build DIR OUT.pak [--strip PREFIX] [--quiet]\n"
+    "       pak list PAK\n"
+    "       pak extract PAK [NAME] [--to DIR]\n"
+    "       pak verify PAK\n";
+
+const tool::Info kInfo{
+    "pak", kUsage,
+    "Builds, lists, extracts and verifies data.pak packages (SMA2) with the\n"
+    "engine's own archive code.\n"
+    "\n"
+    "  build    packs every file below DIR (hidden folders skipped; never the\n"
+    "           package being written, nor an older one at OUT.pak); writes a\n"
+    "           temporary file beside OUT.pak and renames it at the end, so a\n"
+    "           failed build leaves any older package as it was\n"
+    "  list     entries with size, stored or compressed size and offset\n"
+    "  extract  every entry, or those named NAME (a path or a bare name)\n"
+    "  verify   reads every entry; reports damaged ones\n"
+    "\n"
+    "Exit code: 0 success, 1 failure (one line on standard error per problem),\n"
+    "2 for a bad command line.\n"};
 
 struct Options {
     std::vector<std::string> args;   // positional, after the command
@@ -31,7 +52,7 @@ struct Options {
     bool hasStrip = false;
     std::string to = ".";
     bool quiet = false;
-    bool bad = false;
+    bool missingValue = false;
 };
 
 Options parseOptions(int argc, const char* const* argv) {
@@ -46,8 +67,8 @@ Options parseOptions(int argc, const char* const* argv) {
             o.to = argv[++i];
         } else if (a == "--quiet") {
             o.quiet = true;
-        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-            o.bad = true;
+        } else if (a == "--strip" || a == "--to") {
+            o.missingValue = true;
         } else {
             o.args.push_back(a);
         }
@@ -69,15 +90,55 @@ struct HostFile {
     uint64_t size;
 };
 
+// The files of the tree that belong to the package being written: an older
+// package at the output path (packing it would read the file while it is
+// rewritten) and temporary files of builds to that path.
+class OwnOutput {
+public:
+    explicit OwnOutput(const std::string& output)
+        : m_output(canonical(output)), m_partialPrefix(fs::path(output).filename().string() + ".partial-") {}
+
+    // The temporary file this build writes, beside the output.
+    std::string partialPath(const std::string& output) const {
+        return output + ".partial-" + std::to_string(getpid());
+    }
+
+    bool covers(const std::string& hostPath) const {
+        fs::path path = canonical(hostPath);
+        if (path == m_output)
+            return true;
+        return path.parent_path() == m_output.parent_path() &&
+               path.filename().string().rfind(m_partialPrefix, 0) == 0;
+    }
+
+private:
+    static fs::path canonical(const std::string& path) {
+        std::error_code ec;
+        fs::path result = fs::weakly_canonical(path, ec);
+        return ec ? fs::absolute(path, ec) : result;
+    }
+
+    fs::path m_output;
+    std::string m_partialPrefix;
+};
+
+std::string hostPath(std::string enginePath) {
+    std::replace(enginePath.begin(), enginePath.end(), '\\', '/');
+    return enginePath;
+}
+
 // Plain files below dir; hidden directories are skipped like the engine's
 // tree mount does, hidden files are taken.
-void collect(const std::string& dir, std::vector<HostFile>& out) {
+void collect(const std::string& dir, const OwnOutput& own, std::vector<HostFile>& out,
+             std::vector<std::string>& skipped) {
     VFS::host::listDirectory(dir.c_str(), [&](const VFS::host::DirEntry& e) {
         if (!strcmp(e.name, ".") || !strcmp(e.name, ".."))
             return;
         std::string path = dir + "\\" + e.name;
         if (e.isDirectory && !e.isHidden)
-            collect(path, out);
+            collect(path, own, out, skipped);
+        else if (e.isRegular && own.covers(hostPath(path)))
+            skipped.push_back(hostPath(path));
         else if (e.isRegular)
             out.push_back({path, e.size});
     });
@@ -129,6 +190,41 @@ private:
     bool m_quiet;
 };
 
+// Takes a record for every file; false (after the message) when one cannot
+// be had.
+bool takeRecords(const std::vector<HostFile>& files, VFS::FileList& list, std::ostream& err) {
+    for (const HostFile& f : files) {
+        VFS::File* record = f.size <= UINT32_MAX ? VFS::FileFS::create(f.path.c_str(), uint32_t(f.size))
+                                                 : nullptr;
+        if (!record) {
+            err << "pak: cannot take " << f.path << " (path too long or file of 4 GiB or more)\n";
+            return false;
+        }
+        list.files[list.count++] = record;
+    }
+    return true;
+}
+
+// Writes the package to a temporary file beside the output and renames it
+// over the output only when everything was written, so a failed build
+// never leaves a broken package (nor destroys an older one).
+bool writePackage(const Options& o, const OwnOutput& own, const VFS::FileList& list, const std::string& strip,
+                  std::ostream& out, std::ostream& err) {
+    const std::string& output = o.args[1];
+    const std::string partial = own.partialPath(output);
+    Progress progress(out, list.count, o.quiet);
+    bool ok = VFS::buildPackage("sma2", partial.c_str(), list, &progress, strip.c_str());
+    std::error_code ec;
+    if (ok)
+        fs::rename(partial, output, ec);
+    if (!ok || ec) {
+        fs::remove(partial, ec);
+        err << "pak: writing " << output << " failed" << (ok ? " (cannot replace it)" : "") << "\n";
+        return false;
+    }
+    return true;
+}
+
 int build(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.args.size() != 2) {
         err << kUsage;
@@ -139,8 +235,13 @@ int build(const Options& o, std::ostream& out, std::ostream& err) {
         err << "pak: cannot read directory " << o.args[0] << "\n";
         return 1;
     }
+    const OwnOutput own(o.args[1]);
     std::vector<HostFile> files;
-    collect(dir, files);
+    std::vector<std::string> skipped;
+    collect(dir, own, files, skipped);
+    for (const std::string& path : skipped)
+        if (!o.quiet)
+            out << "skipped " << path << ": the package being written\n";
     std::sort(files.begin(), files.end(),
               [](const HostFile& a, const HostFile& b) { return a.path < b.path; });
     if (files.size() > size_t(VFS::kMaxFiles)) {
@@ -148,28 +249,13 @@ int build(const Options& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     auto list = std::make_unique<VFS::FileList>();
-    int result = 0;
-    for (const HostFile& f : files) {
-        VFS::File* record = f.size <= UINT32_MAX ? VFS::FileFS::create(f.path.c_str(), uint32_t(f.size))
-                                                 : nullptr;
-        if (!record) {
-            err << "pak: cannot take " << f.path << " (path too long or file of 4 GiB or more)\n";
-            result = 1;
-            break;
-        }
-        list->files[list->count++] = record;
-    }
+    bool ok = takeRecords(files, *list, err);
     std::string strip = o.hasStrip ? enginePath(o.strip) : dir + "\\";
-    if (result == 0) {
-        Progress progress(out, list->count, o.quiet);
-        if (!VFS::buildPackage("sma2", o.args[1].c_str(), *list, &progress, strip.c_str())) {
-            err << "pak: writing " << o.args[1] << " failed\n";
-            result = 1;
-        }
-    }
+    if (ok)
+        ok = writePackage(o, own, *list, strip, out, err);
     for (uint32_t i = 0; i < list->count; ++i)
         list->files[i]->release();
-    return result;
+    return ok ? 0 : 1;
 }
 
 // --- reading ----------------------------------------------------------------
@@ -326,17 +412,16 @@ int verify(const Options& o, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int runPak(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    if (argc < 2) {
-        err << kUsage;
-        return 2;
-    }
+    static const tool::Option kOptions[] = {{"--strip", 1}, {"--to", 1}, {"--quiet", 0}};
+    if (auto code = tool::handleOptions(kInfo, argc, argv, kOptions, out, err))
+        return *code;
+    if (argc < 2 || tool::isOption(argv[1]))
+        return tool::usageError(kInfo, {}, err);
     VFS::registerArchiveTypes();
     std::string command = argv[1];
     Options o = parseOptions(argc, argv);
-    if (o.bad) {
-        err << kUsage;
-        return 2;
-    }
+    if (o.missingValue)
+        return tool::usageError(kInfo, "--strip and --to need a value", err);
     if (command == "build")
         return build(o, out, err);
     if (command == "list")

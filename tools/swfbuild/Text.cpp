@@ -1,4 +1,5 @@
 #include "swfbuild/Text.h"
+#include "common/PngPicture.h"
 #include "swfbuild/AbcText.h"
 #include "swfbuild/TextTokens.h"
 
@@ -411,23 +412,44 @@ void movieCommand(Args& a, Movie& m) {
     }
 }
 
+// bitmap ID W H COLOR: one colour; bitmap ID file PATH: a PNG picture,
+// PATH relative to baseDir unless absolute. Both become DefineBitsLossless2.
+void bitmapCommand(Args& a, Movie& m, const std::string& baseDir) {
+    uint16_t id = a.u16();
+    if (a.accept("file")) {
+        std::string path = a.word();
+        if (!a.done()) return;
+        if (!path.empty() && path[0] != '/') path = baseDir + path;
+        tool::RgbaPicture picture;
+        std::string error;
+        if (!tool::readPng(path, picture, error)) {
+            // The player shows every JPEG bitmap as the same placeholder.
+            if (error.find("JPEG data") != std::string::npos)
+                error += " (movies take PNG pictures: the player draws JPEG bitmaps as a placeholder)";
+            return a.fail(error);
+        }
+        m.defineBitsLossless2(id, LosslessImage::fromRgba(static_cast<uint16_t>(picture.width),
+                                                          static_cast<uint16_t>(picture.height), picture.rgba, true));
+        return;
+    }
+    uint16_t w = static_cast<uint16_t>(a.integer(1, 2048)), h = static_cast<uint16_t>(a.integer(1, 2048));
+    Rgba c = a.color();
+    if (!a.done()) return;
+    Bytes px;
+    for (size_t i = 0; i < size_t(w) * h; ++i) px.insert(px.end(), {c.r, c.g, c.b, c.a});
+    m.defineBitsLossless2(id, LosslessImage::fromRgba(w, h, px, true));
+}
+
 // Commands only the main timeline accepts (definitions and header).
-bool definition(const std::string& cmd, Args& a, const Tokens& t, Movie& m) {
+bool definition(const std::string& cmd, Args& a, const Tokens& t, Movie& m, const std::string& baseDir) {
     if (cmd == "movie") movieCommand(a, m);
     else if (cmd == "attributes") { uint32_t f = static_cast<uint32_t>(a.integer(0, 0xFFFFFFFF)); if (a.done()) m.fileAttributes(f); }
     else if (cmd == "shape") shapeCommand(a, m);
     else if (cmd == "morph") morphCommand(a, m);
     else if (cmd == "text") textCommand(a, m);
     else if (cmd == "button") buttonCommand(a, t, m);
-    else if (cmd == "bitmap") {
-        uint16_t id = a.u16();
-        uint16_t w = static_cast<uint16_t>(a.integer(1, 2048)), h = static_cast<uint16_t>(a.integer(1, 2048));
-        Rgba c = a.color();
-        if (!a.done()) return true;
-        Bytes px;
-        for (size_t i = 0; i < size_t(w) * h; ++i) px.insert(px.end(), {c.r, c.g, c.b, c.a});
-        m.defineBitsLossless2(id, LosslessImage::fromRgba(w, h, px, true));
-    } else if (cmd == "export" || cmd == "import" || cmd == "import2") assetCommand(cmd, a, m);
+    else if (cmd == "bitmap") bitmapCommand(a, m, baseDir);
+    else if (cmd == "export" || cmd == "import" || cmd == "import2") assetCommand(cmd, a, m);
     else if (cmd == "initaction") {
         uint16_t id = a.u16();
         Actions code;
@@ -448,7 +470,8 @@ bool assembleText(std::string_view statements, Actions& out, std::string& error)
     return a.ok();
 }
 
-bool buildFromText(std::string_view text, Movie& movie, std::string& error) {
+bool buildFromText(std::string_view text, Movie& movie, std::string& error, const std::string& baseDir) {
+    const std::string folder = baseDir.empty() || baseDir.back() == '/' ? baseDir : baseDir + "/";
     std::optional<Sprite> sprite;
     uint16_t spriteId = 0;
     std::optional<AbcText> abc;
@@ -505,7 +528,7 @@ bool buildFromText(std::string_view text, Movie& movie, std::string& error) {
             sprite.reset();
         } else if (sprite) {
             if (!control(cmd, a, t, *sprite)) return failAt("'" + cmd + "' is not allowed inside a sprite");
-        } else if (!control(cmd, a, t, movie) && !definition(cmd, a, t, movie)) {
+        } else if (!control(cmd, a, t, movie) && !definition(cmd, a, t, movie, folder)) {
             return failAt("unknown command '" + cmd + "'");
         }
         if (!a.ok()) return failAt(a.error);

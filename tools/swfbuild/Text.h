@@ -11,7 +11,9 @@ namespace swfbuild {
 
 // Fills `movie` from the description. On failure returns false and sets
 // `error` to "line N: message"; the movie then holds what was read before.
-bool buildFromText(std::string_view text, Movie& movie, std::string& error);
+// Relative paths of files the description names (pictures) are taken from
+// baseDir (empty: the current folder).
+bool buildFromText(std::string_view text, Movie& movie, std::string& error, const std::string& baseDir = {});
 
 // Assembles one line of action statements separated by ';' (for example
 // `push "x" 1 ; setvariable ; stop`) into `out`. False with `error` when a

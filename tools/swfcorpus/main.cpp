@@ -14,10 +14,36 @@
 #include <cstring>
 #include <string>
 
+#include "common/ToolOptions.h"
 #include "swf/base/trace_flags.h"
 #include "swfcorpus/corpus_runner.h"
 
+namespace {
+
+const tool::Info k_info{
+    "swfcorpus",
+    "usage: swfcorpus [--corpus DIR] [--known FILE] [--only NAME] [--verbose] [--actions]\n"
+    "                 [--write-known FILE]\n",
+    "Plays every test of the ActionScript corpus and compares its trace output\n"
+    "with the reference output.\n"
+    "\n"
+    "  --corpus DIR         the corpus (default: the one the build found)\n"
+    "  --known FILE         the list of known differences, one reason per test\n"
+    "  --only NAME          play one test and print both outputs\n"
+    "  --verbose            every test with its first difference\n"
+    "  --actions            action tracing, the player's log on stderr\n"
+    "  --write-known FILE   write the list of the tests that differ now\n"
+    "\n"
+    "Exit code 0 when every test outside the list matches and every listed one\n"
+    "still differs, 1 otherwise, 2 for a bad command line or a missing corpus.\n"};
+
+const tool::Option k_options[] = {{"--corpus", 1},  {"--known", 1},   {"--only", 1},
+                                  {"--verbose", 0}, {"--actions", 0}, {"--write-known", 1}};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (auto code = tool::handleOptions(k_info, argc, argv, k_options)) return *code;
   std::string corpus = PH_SWF_CORPUS_DIR;
   std::string known_file = PH_KNOWN_DIFFERENCES_FILE;
   std::string only;
@@ -33,14 +59,17 @@ int main(int argc, char** argv) {
       swfcorpus::set_echo_log(true);
     }
     else if (!std::strcmp(argv[i], "--write-known") && i + 1 < argc) write_known = argv[++i];
-    else {
-      std::fprintf(stderr, "usage: swfcorpus [--corpus DIR] [--known FILE] [--only NAME] [--verbose] [--actions] [--write-known FILE]\n");
-      return 2;
-    }
+    else return tool::usageError(k_info, std::string("unexpected ") + argv[i]);
   }
   std::vector<swfcorpus::fs::path> folders = swfcorpus::test_folders(corpus);
   if (folders.empty()) {
     std::fprintf(stderr, "swfcorpus: no tests below %s\n", corpus.c_str());
+    return 2;
+  }
+  // The built-in list lives in the source tree and may be absent; a list
+  // named on the command line must be there.
+  if (known_file != PH_KNOWN_DIFFERENCES_FILE && !swfcorpus::fs::is_regular_file(known_file)) {
+    std::fprintf(stderr, "swfcorpus: cannot read the known differences %s\n", known_file.c_str());
     return 2;
   }
   auto known = swfcorpus::read_known_differences(known_file);
@@ -60,6 +89,10 @@ int main(int argc, char** argv) {
       std::printf("---- traced:\n%s---- expected:\n%s", r.actual.c_str(), r.expected.c_str());
     }
     results.push_back(r);
+  }
+  if (!only.empty() && results.empty()) {
+    std::fprintf(stderr, "swfcorpus: no test named %s below %s\n", only.c_str(), corpus.c_str());
+    return 2;
   }
   if (!only.empty()) return 0;
   if (!write_known.empty()) {

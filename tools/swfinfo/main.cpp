@@ -1,14 +1,19 @@
 // swfinfo FILE.swf — loads a movie through the player's own loader with
-// parse tracing on, prints every tag as the loader logs it, then a summary
-// of the header and the dictionary. Exit code 0 when the movie loaded,
-// 1 when it was refused (the logged error is printed), 2 for bad usage.
+// parse tracing on, prints every tag as the loader logs it (its errors
+// too) on standard output, then a summary of the header and the
+// dictionary. Exit code 0 when the movie loaded whole, 1 when it was
+// refused or is damaged (one line on standard error says why), 2 for bad
+// usage.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/MovieCheck.h"
+#include "common/ToolOptions.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
 #include "swf/load/create_movie.h"
@@ -19,13 +24,26 @@
 
 namespace {
 
+const tool::Info k_info{"swfinfo", "usage: swfinfo FILE.swf\n",
+                        "Loads a movie through the player's loader with parse tracing and prints\n"
+                        "every tag, then its header, frame tags, dictionary, labels, exports and\n"
+                        "imports. Exit code 0 when the movie loaded whole, 1 when it was refused or\n"
+                        "is damaged (cut short, or compressed data that do not inflate).\n"};
+
 std::string g_directory;
 std::vector<std::vector<uint8_t>*> g_buffers;
 std::string g_last_error;
 
+// The loader's errors are part of the trace; standard error gets only the
+// verdict.
 void print_log(bool is_error, const char* text) {
   if (is_error) g_last_error = text;
-  std::fputs(text, is_error ? stderr : stdout);
+  std::fputs(text, stdout);
+}
+
+std::string without_line_end(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 std::vector<uint8_t>* read_host_file(const std::string& path) {
@@ -92,13 +110,13 @@ void print_summary(const swf::movie_def_impl& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: swfinfo FILE.swf\n");
-    return 2;
-  }
+  if (auto code = tool::handleOptions(k_info, argc, argv)) return *code;
+  if (argc != 2) return tool::usageError(k_info);
   std::string path = argv[1];
   size_t slash = path.find_last_of('/');
   g_directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::unique_ptr<std::vector<uint8_t>> bytes(read_host_file(path));
+  if (!bytes) return tool::failure(k_info, "cannot read " + path);
 
   swf::register_log_callback(print_log);
   swf::register_file_opener_callback(host_opener);
@@ -108,10 +126,13 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (!m || m->get_frame_count() == 0) {
-    std::fprintf(stderr, "swfinfo: movie refused: %s", g_last_error.empty() ? "unknown error\n" : g_last_error.c_str());
-    status = 1;
+    status = tool::failure(k_info, path + ": movie refused: " +
+                                       (g_last_error.empty() ? "unknown error" : without_line_end(g_last_error)));
   } else {
     print_summary(*m);
+    std::fflush(stdout);
+    const std::string damage = tool::movieDamage(*bytes, m->get_loaded_bytes());
+    if (!damage.empty()) status = tool::failure(k_info, path + ": damaged: " + damage);
   }
   m = nullptr;
   for (auto* b : g_buffers) delete b;

@@ -15,11 +15,24 @@
 #include <string>
 #include <vector>
 
+#include "common/ToolOptions.h"
 #include "render/Display.h"
 #include "swf/base/log.h"
 #include "swfplay/swfplay.h"
 
-int main() {
+namespace {
+
+const tool::Info k_info{"swfplay_batch", "usage: swfplay_batch < LIST\n",
+                        "Plays many movies in one process: reads lines \"MOVIE FRAMES PNG\" (paths\n"
+                        "without spaces) on standard input and plays each as\n"
+                        "\"swfplay MOVIE --frames FRAMES --png PNG\" would, printing \"MOVIE ok\" or\n"
+                        "\"MOVIE failed\". Exit code 1 when any failed.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto code = tool::handleOptions(k_info, argc, argv)) return *code;
+  if (argc > 1) return tool::usageError(k_info);
   swf::register_log_callback(nullptr);
   // The window starts at the largest stage a movie may ask for (the
   // picture of each movie is its own logical size in the lower left).

@@ -14,18 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "common/MovieCheck.h"
+#include "common/ToolOptions.h"
 #include "render/Display.h"
+#include "swf/base/base_file.h"
 #include "swf/base/log.h"
+#include "swf/load/movie_def_impl.h"
 #include "swf/vm/as_globals.h"
 #include "swfplay/command_line.h"
 #include "swfplay/swfplay.h"
 
 namespace {
 
-const char k_usage[] =
+const tool::Info k_info{
+    "swfplay",
     "usage: swfplay FILE.swf [--frames N] [--png OUT.png] [--scale F] [--trace]\n"
-    "               [--fidelity default|full] [--click X,Y@FRAME]... [--move X,Y@FRAME]...\n"
-    "\n"
+    "               [--fidelity default|full] [--click X,Y@FRAME]... [--move X,Y@FRAME]...\n",
     "Plays an SWF movie headless and writes the shown frame as a PNG.\n"
     "\n"
     "  --frames N     the frame shown after N advances (default 1; 0 shows the\n"
@@ -48,38 +52,44 @@ const char k_usage[] =
     "                 move the pointer to stage pixel X,Y, buttons up, before\n"
     "                 advance FRAME; --click and --move may be given many times\n"
     "  --help         this text\n"
+    "  --version      the version\n"
     "\n"
     "Exit code: 0 when the movie played (and the PNG was written), 1 when the\n"
-    "file is missing or no SWF movie or the PNG cannot be written, 2 for a bad\n"
-    "command line.\n";
+    "file is missing, no SWF movie or damaged (cut short, or compressed data\n"
+    "that do not inflate; what loads is still played), or the PNG cannot be\n"
+    "written, 2 for a bad command line.\n"};
+
+const tool::Option k_options[] = {{"--frames", 1}, {"--png", 1},   {"--scale", 1},
+                                  {"--trace", 0},  {"--click", 1}, {"--move", 1},
+                                  {"--fidelity", 1}};
+
+// A damaged movie is played as far as it loads, as a game would, but the
+// run fails. The check loads the movie once more, silently.
+std::string damage_of(const std::vector<unsigned char>& bytes) {
+  const swf::log_callback log = swf::get_log_callback();
+  swf::register_log_callback(nullptr);
+  swf::gc_ptr<swf::movie_def_impl> def = new swf::movie_def_impl;
+  def->read(new swf::base_file(swf::base_file::memory_buffer, int(bytes.size()), bytes.data()));
+  swf::register_log_callback(log);
+  return tool::movieDamage(bytes, def->get_loaded_bytes());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = tool::handleOptions(k_info, argc, argv, k_options)) return *code;
   swfplay::arguments a;
-  if (!swfplay::parse_arguments(argc, argv, &a)) {
-    std::fputs(k_usage, stderr);
-    return 2;
-  }
-  if (a.help) {
-    std::fputs(k_usage, stdout);
-    return 0;
-  }
+  if (!swfplay::parse_arguments(argc, argv, &a)) return tool::usageError(k_info);
   std::ifstream in(a.movie, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "swfplay: cannot read %s\n", a.movie);
-    return 1;
-  }
+  if (!in) return tool::failure(k_info, std::string("cannot read ") + a.movie);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
   swf::register_log_callback(a.trace ? swfplay::print_log : nullptr);
   swf::set_trace_listener(a.trace ? swfplay::print_trace : nullptr);
   a.play.folder = swfplay::folder_of(a.movie);
   if (a.play.folder.empty()) a.play.folder = "./";
   const swfplay::stage st = swfplay::read_stage(bytes);
-  if (!st.ok) {
-    std::fprintf(stderr, "swfplay: %s is not an SWF movie\n", a.movie);
-    return 1;
-  }
+  if (!st.ok) return tool::failure(k_info, std::string(a.movie) + " is not an SWF movie");
+  const std::string damage = damage_of(bytes);
   int width = 0, height = 0;
   swfplay::picture_size(st, a.scale, &width, &height);
   swfplay::use_logical_size(width, height);
@@ -94,5 +104,6 @@ int main(int argc, char** argv) {
   }
   int status = swfplay::play_movie(bytes, a.play);
   render::shutdownDisplay();
+  if (!damage.empty()) status = tool::failure(k_info, std::string(a.movie) + ": damaged: " + damage);
   return status;
 }

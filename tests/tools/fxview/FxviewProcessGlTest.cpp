@@ -83,7 +83,8 @@ TEST_F(Fxview, BadInputGetsAMessageAndAnExitCode) {
         {"dot.txt", 2, "usage: fxview"},
         {"missing.effect --frames 1", 1, "did not load: File Not Found: missing.effect"},
         {"broken.effect --frames 1", 1, "did not load: Lexer Error"},
-        {"nosprite.effect --frames 1", 0, "missing sprite texture 'gone.dds'"},
+        // Loads in part: what loaded plays, and the run fails.
+        {"nosprite.effect --frames 1", 1, "missing sprite texture 'gone.dds'"},
         {"nowhere/dot.effect", 1, "cannot enter nowhere"},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tools/common/PngFixture.h"
 
 using namespace swfbuild;
 
@@ -100,6 +105,71 @@ TEST(Text, ButtonPressAndReleaseActionsAndBitmapFills) {
     EXPECT_EQ(fromText.bytes(), lib.bytes());
     Movie scaled = build("shape 2 circle 5 5 5 bitmap 7 scale 0.5\n");
     EXPECT_TRUE(scaled.ok()) << scaled.error();
+}
+
+// A folder with pictures for `bitmap ID file PATH`, removed afterwards.
+class TextPictures : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("ph_swfbuild_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir / "art");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(TextPictures, PngBecomesALosslessBitmapWithPremultipliedAlpha) {
+    const png_fixture::Rgba picture =
+        png_fixture::pattern(12, 5, [](uint32_t x, uint32_t y) { return (x * 40 + y * 7) % 256; });
+    ASSERT_TRUE(png_fixture::writePng((dir / "art/pic.png").string(), picture));
+    // Relative to the description's folder, or absolute.
+    for (const std::string& path : {std::string("art/pic.png"), (dir / "art/pic.png").string()}) {
+        Movie fromText;
+        std::string error;
+        ASSERT_TRUE(buildFromText("bitmap 4 file \"" + path + "\"\nshape 5 rect 0 0 12 5 bitmap 4\n", fromText,
+                                  error, dir.string()))
+            << error;
+        Movie lib;
+        lib.defineBitsLossless2(4, LosslessImage::fromRgba(12, 5, picture.pixels, true));
+        Shape s;
+        s.fill0(s.addFill(FillStyle::bitmap(4, Matrix::scale(20, 20), true, false))).rectangle(0, 0, px(12), px(5));
+        lib.defineShape(5, s, 3);
+        EXPECT_EQ(fromText.bytes(), lib.bytes()) << path;
+    }
+    // The library's premultiplication: A, R, G, B, colours scaled by alpha.
+    const Bytes one = {200, 100, 50, 128};
+    const LosslessImage img = LosslessImage::fromRgba(1, 1, one, true);
+    EXPECT_EQ(img.data, (Bytes{128, 100, 50, 25}));
+}
+
+TEST_F(TextPictures, PicturesThatCannotBeUsedAreReported) {
+    write("photo.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, '\0'));
+    write("text.png", "not a picture at all");
+    png_fixture::writePng((dir / "huge.png").string(), png_fixture::opaquePattern(9000, 1));
+    const std::string base = dir.string() + "/";
+    struct Case {
+        const char* line;
+        std::string error;
+    } cases[] = {
+        {"bitmap 1 file missing.png", "line 1: cannot read " + base + "missing.png"},
+        {"bitmap 1 file art", "line 1: cannot read " + base + "art"},
+        {"bitmap 1 file photo.jpg",
+         "line 1: " + base + "photo.jpg: JPEG data, not PNG (movies take PNG pictures: the player draws JPEG bitmaps "
+                             "as a placeholder)"},
+        {"bitmap 1 file text.png", "line 1: " + base + "text.png: not a readable PNG file ("},
+        {"bitmap 1 file huge.png", "line 1: " + base + "huge.png: a picture of 9000 x 1 pixels; each side must be 1..8192"},
+        {"bitmap 1 file", "line 1: missing argument"},
+        {"bitmap 1 file a.png b", "line 1: unexpected 'b'"},
+    };
+    for (const Case& c : cases) {
+        Movie m;
+        std::string error;
+        EXPECT_FALSE(buildFromText(c.line, m, error, dir.string())) << c.line;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.line << ": " << error;
+    }
 }
 
 TEST(Text, ActionStatementsAssemble) {
