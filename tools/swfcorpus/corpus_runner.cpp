@@ -62,9 +62,11 @@ swf::base_file* folder_opener(const char* path) {
   return f;
 }
 
+// The reference logs record a carriage return inside a traced text as a
+// line break of its own, so the trace is compared that way too.
 void collect_trace(const char* text) {
   if (!g_trace) return;
-  *g_trace += text;
+  for (const char* c = text; *c; ++c) *g_trace += *c == '\r' ? '\n' : *c;
   *g_trace += '\n';
 }
 

@@ -49,6 +49,7 @@ void display_list::remove_at(int index) {
   ch->on_event(event_id(event_id::KILLFOCUS));
   ch->on_event(event_id(event_id::UNLOAD));
   ch->set_depth(0);
+  ch->mark_removed();
   if (root* r = ch->get_root()) r->get_keypress_listeners().remove(ch.get());
 }
 

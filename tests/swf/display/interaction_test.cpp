@@ -197,6 +197,43 @@ TEST(Properties, TargetPaths) {
   EXPECT_EQ(target_of(unnamed), "/b/noname");
 }
 
+// What scripts print for a clip: the dotted path from _level0; unnamed
+// timeline instances show the "instanceN" they were numbered with in
+// creation order, and a removed clip (and all below it) the empty text.
+TEST(Properties, TextFormOfClips) {
+  Movie m;
+  Sprite inner;
+  inner.showFrame();
+  m.defineSprite(1, inner);
+  Sprite outer;
+  outer.place(named(1, 1, "a")).place(Place::add(1, 2)).showFrame();
+  m.defineSprite(2, outer);
+  m.place(named(2, 1, "b")).place(Place::add(1, 2)).showFrame();
+  stage s(m);
+  auto text_of = [](character* ch) { return std::string(ch->to_string()); };
+  character* b = s.child("b");
+  character* a = s.child("a");
+  character* unnamed_in_b = s.clip("b")->get_display_list().get(1);
+  character* unnamed_in_root = s.movie()->get_display_list().get(1);
+  struct text_case {
+    character* clip;
+    const char* text;
+  } cases[] = {
+      {s.movie(), "_level0"},
+      {b, "_level0.b"},
+      {a, "_level0.b.a"},
+      {unnamed_in_b, "_level0.b.instance1"},
+      {unnamed_in_root, "_level0.instance2"},
+  };
+  for (const text_case& c : cases) EXPECT_EQ(text_of(c.clip), c.text);
+  EXPECT_STREQ(unnamed_in_b->get_name().c_str(), "");   // _name stays empty
+
+  gc_ptr<character> held_a(a), held_b(b);
+  s.movie()->remove_display_object(b);
+  EXPECT_EQ(text_of(b), "");
+  EXPECT_EQ(text_of(held_a.get()), "");
+}
+
 TEST(Properties, GetAndSet) {
   stage s(named_tree());
   character* b = s.child("b");   // a 10 px square at the origin
