@@ -200,6 +200,7 @@ TEST(Properties, TargetPaths) {
 // What scripts print for a clip: the dotted path from _level0; unnamed
 // timeline instances show the "instanceN" they were numbered with in
 // creation order, and a removed clip (and all below it) the empty text.
+// A removed clip also has no members left for scripts.
 TEST(Properties, TextFormOfClips) {
   Movie m;
   Sprite inner;
@@ -232,6 +233,14 @@ TEST(Properties, TextFormOfClips) {
   s.movie()->remove_display_object(b);
   EXPECT_EQ(text_of(b), "");
   EXPECT_EQ(text_of(held_a.get()), "");
+  // A reference still holding the removed clip reads nothing and writes nowhere.
+  b->set_member("v", as_value(1));
+  for (const char* name : {"_x", "_name", "_currentframe", "a", "v", "play"}) {
+    as_value v;
+    EXPECT_FALSE(b->get_member(name, &v)) << name;
+  }
+  as_value x;
+  EXPECT_TRUE(s.movie()->get_member("_x", &x));   // the clip it was removed from is untouched
 }
 
 TEST(Properties, GetAndSet) {
