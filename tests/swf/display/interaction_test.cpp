@@ -175,7 +175,9 @@ TEST(CharacterByName, NamedLookups) {
   EXPECT_TRUE(list.empty());
 }
 
-TEST(Properties, TargetPaths) {
+// A clip b holding a clip a and an unnamed instance; beside b in the root
+// another unnamed instance.
+Movie nested_clips() {
   Movie m;
   Sprite inner;
   inner.showFrame();
@@ -183,8 +185,12 @@ TEST(Properties, TargetPaths) {
   Sprite outer;
   outer.place(named(1, 1, "a")).place(Place::add(1, 2)).showFrame();
   m.defineSprite(2, outer);
-  m.place(named(2, 1, "b")).showFrame();
-  stage s(m);
+  m.place(named(2, 1, "b")).place(Place::add(1, 2)).showFrame();
+  return m;
+}
+
+TEST(Properties, TargetPaths) {
+  stage s(nested_clips());
   auto target_of = [](character* ch) {
     as_value v;
     ch->get_member("_target", &v);
@@ -202,15 +208,7 @@ TEST(Properties, TargetPaths) {
 // creation order, and a removed clip (and all below it) the empty text.
 // A removed clip also has no members left for scripts.
 TEST(Properties, TextFormOfClips) {
-  Movie m;
-  Sprite inner;
-  inner.showFrame();
-  m.defineSprite(1, inner);
-  Sprite outer;
-  outer.place(named(1, 1, "a")).place(Place::add(1, 2)).showFrame();
-  m.defineSprite(2, outer);
-  m.place(named(2, 1, "b")).place(Place::add(1, 2)).showFrame();
-  stage s(m);
+  stage s(nested_clips());
   auto text_of = [](character* ch) { return std::string(ch->to_string()); };
   character* b = s.child("b");
   character* a = s.child("a");
