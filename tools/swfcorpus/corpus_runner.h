@@ -1,6 +1,7 @@
 // Conformance runner over the ActionScript 1/2 test corpus: plays each
-// test movie for the frames its test.toml names, collects what it traces
-// and compares that with its output.txt.
+// test movie for the frames its test.toml names, handing it the mouse and
+// key input it recorded (input.json) after each frame, collects what it
+// traces and compares that with its output.txt.
 //
 // The player is deliberately smaller than the reference player and gives
 // some actions its own meaning, so a checked-in list names the tests that
@@ -58,6 +59,8 @@ summary summarize(const std::vector<test_result>& results,
 // difference, which the list may not keep.
 std::string guess_reason(const fs::path& test_dir, const test_result& r);
 inline constexpr const char* UNEXPLAINED_REASON = "cause not yet named:";
+// The cause part of it, from the player's errors and the first difference.
+std::string guess_cause(const test_result& r);
 
 // Whether a reason of the list names a cause (not empty, not a bare
 // difference).

@@ -124,7 +124,15 @@ class character : public as_object {
   void set_name(const base_string& name) { m_name = name; }
   int  get_depth() const { return m_depth; }
   void set_depth(int d) { m_depth = d; }
+  // Taken off its parent's display list (and not put back): it is gone
+  // from the stage and no longer hears events sent to listeners (Key),
+  // even while scripts still hold it.
+  void set_removed(bool removed) { m_removed = removed; }
+  bool is_removed() const { return m_removed; }
   int  get_clip_depth() const { return m_clip_depth; }
+  // The PlaceObject3 blend mode (0 and 1 normal); drawn in full fidelity.
+  int  get_blend_mode() const { return m_blend_mode; }
+  void set_blend_mode(int mode) { m_blend_mode = uint8_t(mode); }
   void set_clip_depth(int d) { m_clip_depth = d; }
   float get_ratio() const { return m_ratio; }
   void set_ratio(float r) { m_ratio = r; }
@@ -144,9 +152,6 @@ class character : public as_object {
   base_string get_text_path() const;
   // Numbers an unnamed instance placed by a timeline (once, at creation).
   void number_unnamed_instance();
-  // Set when a display list drops the instance.
-  void mark_removed() { m_removed = true; }
-  bool is_removed() const { return m_removed; }
 
  protected:
   bool get_standard_member(int code, as_value* val);
@@ -156,14 +161,15 @@ class character : public as_object {
   weak_ptr<character> m_parent;
   base_string         m_name;
   base_string         m_default_name;   // "instanceN" of an unnamed instance, text form only
-  bool                m_removed = false;
   base_string         m_text;           // scratch for to_string
   color_transform     m_color_transform;
   matrix              m_matrix;
   float               m_ratio = 0;
   int                 m_clip_depth = 0;
+  uint8_t             m_blend_mode = 0;
   bool                m_visible = true;
   int                 m_depth = 0;
+  bool                m_removed = false;
   void*               m_user_ptr = nullptr;
   event_hook_fn       m_event_hook = nullptr;
   display_hook_fn     m_display_hook = nullptr;
