@@ -64,9 +64,11 @@ swf::base_file* folder_opener(const char* path) {
   return f;
 }
 
+// The reference logs record a carriage return inside a traced text as a
+// line break of its own, so the trace is compared that way too.
 void collect_trace(const char* text) {
   if (!g_trace) return;
-  *g_trace += text;
+  for (const char* c = text; *c; ++c) *g_trace += *c == '\r' ? '\n' : *c;
   *g_trace += '\n';
 }
 
@@ -251,9 +253,18 @@ std::string guess_cause(const test_result& r) {
     if (e.find("ran longer than") != std::string::npos) return "its script runs past the time budget";
     if (e.find("nested calls deeper") != std::string::npos) return "recurses past the call-depth limit";
   }
+  // No cause found: the entry says where to look, and the list's own test
+  // refuses it until someone names the cause.
   std::string d = first_difference(r.expected, r.actual);
   if (d.size() > 110) d = d.substr(0, 107) + "...";
-  return "output differs, " + d;
+  return std::string(UNEXPLAINED_REASON) + " " + d;
+}
+
+bool names_a_cause(const std::string& reason) {
+  if (reason.empty()) return false;
+  for (const char* bare : {UNEXPLAINED_REASON, "output differs"})
+    if (reason.rfind(bare, 0) == 0) return false;
+  return true;
 }
 
 std::string first_difference(const std::string& expected, const std::string& actual) {

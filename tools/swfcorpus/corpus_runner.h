@@ -54,10 +54,17 @@ summary summarize(const std::vector<test_result>& results,
                   const std::map<std::string, std::string>& known);
 
 // A one-line reason for a mismatch, from what the player logged and what
-// the test needs (for writing the known-differences list).
+// the test needs (for writing the known-differences list). When nothing
+// points at a cause it starts with UNEXPLAINED_REASON and the first
+// difference, which the list may not keep.
 std::string guess_reason(const fs::path& test_dir, const test_result& r);
+inline constexpr const char* UNEXPLAINED_REASON = "cause not yet named:";
 // The cause part of it, from the player's errors and the first difference.
 std::string guess_cause(const test_result& r);
+
+// Whether a reason of the list names a cause (not empty, not a bare
+// difference).
+bool names_a_cause(const std::string& reason);
 
 // First line where the two texts differ, as a short description.
 std::string first_difference(const std::string& expected, const std::string& actual);

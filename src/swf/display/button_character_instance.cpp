@@ -41,6 +41,7 @@ void button_character_instance::create_record_characters() {
     if (!cdef || cdef == m_def.get()) continue;   // a button may not contain itself
     gc_ptr<character> ch = create_character_instance(cdef, this, rec.m_character_id);
     if (!ch) continue;
+    ch->number_unnamed_instance();
     ch->set_matrix(rec.m_button_matrix);
     ch->set_cxform(rec.m_button_cxform);
     ch->set_depth(rec.m_button_layer);

@@ -1,8 +1,11 @@
 #include "swf/display/character.h"
 
+#include <cstdio>
+
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/define/movie_definition.h"
+#include "swf/vm/player.h"
 
 namespace swf {
 
@@ -113,6 +116,31 @@ base_string character::get_target_path() const {
   if (path != "/") path += "/";
   path += m_name.empty() ? base_string("noname") : m_name;
   return path;
+}
+
+base_string character::get_text_path() const {
+  if (m_removed) return base_string();
+  character* p = get_parent();
+  if (!p) return base_string("_level0");
+  base_string path = p->get_text_path();
+  if (path.empty()) return path;   // below a removed clip
+  path += ".";
+  path += m_name.empty() ? m_default_name : m_name;
+  return path;
+}
+
+void character::number_unnamed_instance() {
+  if (!m_name.empty() || !m_default_name.empty()) return;
+  player* p = get_player();
+  if (!p) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "instance%d", p->next_instance_number());
+  m_default_name = text;
+}
+
+const char* character::to_string() {
+  m_text = get_text_path();
+  return m_text.c_str();
 }
 
 }  // namespace swf

@@ -47,6 +47,7 @@ class character : public as_object {
   bool set_member(const base_stringi& name, const as_value& val) override;
   bool on_event(const event_id& id) override;
   void collect_refs(array<as_object*>* out) const override;
+  const char* to_string() override;
 
   // Mouse.
   virtual character* get_topmost_mouse_entity(float x, float y) { return nullptr; }
@@ -147,6 +148,13 @@ class character : public as_object {
 
   // Text of _target: "/" for a root, the parent's target + "/" + name.
   base_string get_target_path() const;
+  // The text scripts see when they print the character: "_level0" for a
+  // root, the parent's text + "." + name. An unnamed instance shows the
+  // "instanceN" it was numbered with, and a removed one the empty text,
+  // as its path no longer leads anywhere.
+  base_string get_text_path() const;
+  // Numbers an unnamed instance placed by a timeline (once, at creation).
+  void number_unnamed_instance();
 
  protected:
   bool get_standard_member(int code, as_value* val);
@@ -157,6 +165,8 @@ class character : public as_object {
   int                 m_id;
   weak_ptr<character> m_parent;
   base_string         m_name;
+  base_string         m_default_name;   // "instanceN" of an unnamed instance, text form only
+  base_string         m_text;           // scratch for to_string
   color_transform     m_color_transform;
   matrix              m_matrix;
   float               m_ratio = 0;

@@ -54,16 +54,20 @@ int get_standard_member_code(const base_stringi& name) {
   return member_table().get(name, &code) ? code : -1;
 }
 
+// A removed instance is no longer on any stage: a reference that still
+// holds it reads nothing and writes nowhere, as a path to it would.
 bool character::get_member(const base_stringi& name, as_value* val) {
   return get_member_with_code(get_standard_member_code(name), name, val);
 }
 
 bool character::get_member_with_code(int code, const base_stringi& name, as_value* val) {
+  if (m_removed) return false;
   if (code >= 0 && get_standard_member(code, val)) return true;
   return as_object::get_member(name, val);
 }
 
 bool character::set_member(const base_stringi& name, const as_value& val) {
+  if (m_removed) return true;
   int code = get_standard_member_code(name);
   if (code >= 0 && set_standard_member(code, val.get_property_value())) return true;
   return as_object::set_member(name, val);
@@ -154,6 +158,7 @@ bool character::set_standard_member(int code, const as_value& val) {
 }
 
 bool sprite_instance::get_member(const base_stringi& name, as_value* val) {
+  if (is_removed()) return false;
   int code = get_standard_member_code(name);
   as_value v;
   switch (code) {

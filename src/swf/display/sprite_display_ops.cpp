@@ -130,7 +130,9 @@ character* sprite_instance::create_child(int character_id, const base_string& na
   character_def* cdef = def ? def->get_character_def(character_id) : nullptr;
   if (!cdef) return nullptr;
   character* ch = create_character_instance(cdef, this, character_id);
-  if (ch) ch->set_name(name);
+  if (!ch) return nullptr;
+  ch->set_name(name);
+  ch->number_unnamed_instance();
   return ch;
 }
 

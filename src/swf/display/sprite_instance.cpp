@@ -39,11 +39,6 @@ sprite_instance::sprite_instance(player* owner, movie_definition_sub* def, root*
 
 sprite_instance::~sprite_instance() = default;
 
-const char* sprite_instance::to_string() {
-  m_text = get_target_path();
-  return m_text.c_str();
-}
-
 int sprite_instance::get_frame_count() const {
   movie_definition_sub* def = m_def.get();
   return def ? def->get_frame_count() : 0;

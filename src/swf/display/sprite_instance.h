@@ -30,7 +30,6 @@ class sprite_instance : public character {
 
   bool        is(int type_id) const override { return type_id == AS_SPRITE || character::is(type_id); }
   const char* type_of() override { return "movieclip"; }
-  const char* to_string() override;
   bool        get_member(const base_stringi& name, as_value* val) override;
   bool        set_member(const base_stringi& name, const as_value& val) override;
   bool        on_event(const event_id& id) override;
@@ -174,7 +173,6 @@ class sprite_instance : public character {
   gc_ptr<movie_definition_sub>    m_held_def;
   hash<int, as_value>             m_frame_scripts;
   as_value                        m_pending_frame_script;
-  base_string                     m_text;          // scratch for to_string
 };
 
 // Runs action blocks. The interpreter installs one; until then queued

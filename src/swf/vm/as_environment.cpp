@@ -95,7 +95,25 @@ void as_environment::set_register(int i, const as_value& v) {
 
 // ---- local frames ----
 
+bool as_environment::in_function_call() const {
+  for (int i = m_local_frames.size() - 1; i >= 0; --i)
+    if (m_local_frames[i].name.empty()) return true;
+  return false;
+}
+
+// Outside any function call there is no frame of locals: a frame script's
+// "var" belongs to its timeline, where other clips and later frames see it.
+bool as_environment::define_on_timeline(const base_string& name, const as_value* v) {
+  if (in_function_call()) return false;
+  as_object* target = m_target.get();
+  if (!target) return false;
+  if (v) target->set_member(name, *v);
+  else if (!target->get_member(name, nullptr)) target->set_member(name, as_value());
+  return true;
+}
+
 void as_environment::set_local(const base_string& name, const as_value& v) {
+  if (define_on_timeline(name, &v)) return;
   for (int i = m_local_frames.size() - 1; i >= 0; --i) {
     frame_slot& slot = m_local_frames[i];
     if (slot.name.empty()) break;   // the current frame ends at the newest barrier
@@ -108,6 +126,7 @@ void as_environment::set_local(const base_string& name, const as_value& v) {
 }
 
 void as_environment::declare_local(const base_string& name) {
+  if (define_on_timeline(name, nullptr)) return;
   for (int i = m_local_frames.size() - 1; i >= 0; --i) {
     const frame_slot& slot = m_local_frames[i];
     if (slot.name.empty()) break;

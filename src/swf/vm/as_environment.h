@@ -65,8 +65,10 @@ class as_environment {
   as_object* get_target() const { return m_target.get(); }
   void       set_target(as_object* t) { m_target = t; }
 
-  // Local frames.
+  // Local frames. Outside a function call set_local and declare_local
+  // define the name on the target instead.
   void set_local(const base_string& name, const as_value& v);   // current frame only
+  bool in_function_call() const;                                 // a frame barrier is open
   void add_local(const base_string& name, const as_value& v);
   void declare_local(const base_string& name);   // undefined unless the frame has it
   bool find_local(const base_string& name, as_value* v) const;
@@ -103,6 +105,7 @@ class as_environment {
   static bool parse_path(const base_string& text, base_string* path, base_string* var);
 
  private:
+  bool define_on_timeline(const base_string& name, const as_value* v);
   as_object* find_target_from(as_object* start, const char* path) const;
   as_object* root_movie() const;
 

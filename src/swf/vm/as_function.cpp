@@ -1,5 +1,6 @@
 #include "swf/vm/as_function.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 #include "swf/base/log.h"
@@ -40,7 +41,8 @@ player* fn_call::get_player() const { return env ? env->get_player() : nullptr; 
 
 const char* as_function::to_string() {
   char buf[48];
-  std::snprintf(buf, sizeof buf, "<function 0x%p>", static_cast<void*>(this));
+  // The address in hex after one "0x" (a host's %p may add its own prefix).
+  std::snprintf(buf, sizeof buf, "<function 0x%" PRIXPTR ">", reinterpret_cast<uintptr_t>(this));
   m_text = buf;
   return m_text.c_str();
 }

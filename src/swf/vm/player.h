@@ -29,6 +29,8 @@ class player : public ref_counted {
   void add_to_heap(as_object* obj);           // takes a reference
   bool is_in_heap(as_object* obj) const { return m_heap.contains(obj); }
   int  heap_size() const { return m_heap.size(); }
+  // The next number of an unnamed timeline instance (1, 2, ...).
+  int  next_instance_number() { return ++m_instance_count; }
   void set_as_garbage();                      // marks every object unreached
   // Marks obj and everything reachable from it reached. Objects outside the
   // heap are walked through as well; each object is visited once.
@@ -84,6 +86,7 @@ class player : public ref_counted {
   base_string            m_workdir;
   base_string            m_flash_vars;
   bool                   m_separate_thread = true;
+  int                    m_instance_count = 0;
   static int             s_player_count;
 };
 

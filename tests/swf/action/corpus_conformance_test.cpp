@@ -33,4 +33,26 @@ TEST(SwfCorpusConformance, TraceOutputMatchesOutsideTheKnownList) {
   EXPECT_GT(s.tests, 600);
 }
 
+// The list needs no corpus to be checked: each entry names its cause.
+TEST(SwfCorpusConformance, EveryKnownDifferenceNamesItsCause) {
+  auto known = swfcorpus::read_known_differences(PH_KNOWN_DIFFERENCES_FILE);
+  ASSERT_FALSE(known.empty()) << "no list at " << PH_KNOWN_DIFFERENCES_FILE;
+  for (const auto& [name, reason] : known)
+    EXPECT_TRUE(swfcorpus::names_a_cause(reason)) << name << ": \"" << reason << "\"";
+}
+
+TEST(SwfCorpusConformance, BareDifferencesAreNoCause) {
+  struct reason_case {
+    const char* reason;
+    bool names;
+  } cases[] = {
+      {"", false},
+      {"output differs, line 2: expected \"a\", got \"b\"", false},
+      {"cause not yet named: line 2: expected \"a\", got \"b\"", false},
+      {"no Math object in the player", true},
+      {"unfinished action Throw (0x2A)", true},
+  };
+  for (const reason_case& c : cases) EXPECT_EQ(swfcorpus::names_a_cause(c.reason), c.names) << c.reason;
+}
+
 }  // namespace

@@ -86,15 +86,15 @@ struct loader_stage : builtin_stage {
 TEST(MovieClipLoader, EventsInOrder) {
   loader_stage s;
   EXPECT_TRUE(s.call(s.loader, "loadClip", {"child.swf", "slot"}).to_bool());
-  EXPECT_EQ(heard(), "start(/slot) ");
+  EXPECT_EQ(heard(), "start(_level0.slot) ");
   s.the_root->advance(0.01f);
-  EXPECT_EQ(heard(), "start(/slot) init(/slot) progress complete(/slot) ");
+  EXPECT_EQ(heard(), "start(_level0.slot) init(_level0.slot) progress complete(_level0.slot) ");
   character* slot = s.child("slot");
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->get_id(), -1);                       // the loaded movie's clip
   ASSERT_NE(slot->get_character(0), nullptr);          // with the child's square
   s.the_root->advance(0.01f);                          // the loader has left the advance
-  EXPECT_EQ(heard(), "start(/slot) init(/slot) progress complete(/slot) ");
+  EXPECT_EQ(heard(), "start(_level0.slot) init(_level0.slot) progress complete(_level0.slot) ");
   s.call(s.loader, "unloadClip", {"slot"});
   EXPECT_EQ(s.child("slot"), nullptr);
 }
@@ -102,12 +102,12 @@ TEST(MovieClipLoader, EventsInOrder) {
 TEST(MovieClipLoader, MissingFileAndUnsafeUrls) {
   loader_stage s;
   EXPECT_FALSE(s.call(s.loader, "loadClip", {"missing.swf", "slot"}).to_bool());
-  EXPECT_EQ(heard(), "error(/slot,URLNotFound) ");
+  EXPECT_EQ(heard(), "error(_level0.slot,URLNotFound) ");
   EXPECT_NE(logged().find("can't create movie from missing.swf"), std::string::npos);
   for (const char* url : {"/etc/passwd", "C:\\game\\x.swf", "http://host/x.swf", "../x.swf", "a/../../x.swf"}) {
     heard().clear();
     EXPECT_FALSE(s.call(s.loader, "loadClip", {url, "slot"}).to_bool()) << url;
-    EXPECT_EQ(heard(), "error(/slot,URLNotFound) ") << url;
+    EXPECT_EQ(heard(), "error(_level0.slot,URLNotFound) ") << url;
   }
   EXPECT_EQ(opened(), std::vector<std::string>{"missing.swf"});   // nothing else reached the opener
   EXPECT_FALSE(s.call(s.loader, "loadClip", {"child.swf"}).to_bool());   // needs two arguments

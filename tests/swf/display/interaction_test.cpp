@@ -175,7 +175,9 @@ TEST(CharacterByName, NamedLookups) {
   EXPECT_TRUE(list.empty());
 }
 
-TEST(Properties, TargetPaths) {
+// A clip b holding a clip a and an unnamed instance; beside b in the root
+// another unnamed instance.
+Movie nested_clips() {
   Movie m;
   Sprite inner;
   inner.showFrame();
@@ -183,8 +185,12 @@ TEST(Properties, TargetPaths) {
   Sprite outer;
   outer.place(named(1, 1, "a")).place(Place::add(1, 2)).showFrame();
   m.defineSprite(2, outer);
-  m.place(named(2, 1, "b")).showFrame();
-  stage s(m);
+  m.place(named(2, 1, "b")).place(Place::add(1, 2)).showFrame();
+  return m;
+}
+
+TEST(Properties, TargetPaths) {
+  stage s(nested_clips());
   auto target_of = [](character* ch) {
     as_value v;
     ch->get_member("_target", &v);
@@ -195,6 +201,44 @@ TEST(Properties, TargetPaths) {
   EXPECT_EQ(target_of(s.child("a")), "/b/a");
   character* unnamed = s.clip("b")->get_display_list().get(1);
   EXPECT_EQ(target_of(unnamed), "/b/noname");
+}
+
+// What scripts print for a clip: the dotted path from _level0; unnamed
+// timeline instances show the "instanceN" they were numbered with in
+// creation order, and a removed clip (and all below it) the empty text.
+// A removed clip also has no members left for scripts.
+TEST(Properties, TextFormOfClips) {
+  stage s(nested_clips());
+  auto text_of = [](character* ch) { return std::string(ch->to_string()); };
+  character* b = s.child("b");
+  character* a = s.child("a");
+  character* unnamed_in_b = s.clip("b")->get_display_list().get(1);
+  character* unnamed_in_root = s.movie()->get_display_list().get(1);
+  struct text_case {
+    character* clip;
+    const char* text;
+  } cases[] = {
+      {s.movie(), "_level0"},
+      {b, "_level0.b"},
+      {a, "_level0.b.a"},
+      {unnamed_in_b, "_level0.b.instance1"},
+      {unnamed_in_root, "_level0.instance2"},
+  };
+  for (const text_case& c : cases) EXPECT_EQ(text_of(c.clip), c.text);
+  EXPECT_STREQ(unnamed_in_b->get_name().c_str(), "");   // _name stays empty
+
+  gc_ptr<character> held_a(a), held_b(b);
+  s.movie()->remove_display_object(b);
+  EXPECT_EQ(text_of(b), "");
+  EXPECT_EQ(text_of(held_a.get()), "");
+  // A reference still holding the removed clip reads nothing and writes nowhere.
+  b->set_member("v", as_value(1));
+  for (const char* name : {"_x", "_name", "_currentframe", "a", "v", "play"}) {
+    as_value v;
+    EXPECT_FALSE(b->get_member(name, &v)) << name;
+  }
+  as_value x;
+  EXPECT_TRUE(s.movie()->get_member("_x", &x));   // the clip it was removed from is untouched
 }
 
 TEST(Properties, GetAndSet) {

@@ -62,6 +62,45 @@ TEST(AsEnvironment, LookupOrderWithLocalsTargetAndGlobal) {
   EXPECT_EQ(v.to_number(), 3);
 }
 
+// A frame script's "var" (DefineLocal, DefineLocal2) has no function frame
+// to go to: it defines the name on the timeline; inside a call it stays
+// local to that call.
+TEST(AsEnvironment, DefineLocalOutsideAFunctionDefinesOnTheTimeline) {
+  struct define_case {
+    bool in_call;
+    bool with_value;       // DefineLocal (a value) or DefineLocal2 (declared only)
+    bool member_after;     // the target holds the name afterwards
+    const char* read;      // what get_variable answers while the call is open
+  } cases[] = {
+      {false, true, true, "7"},
+      {false, false, true, "undefined"},
+      {true, true, false, "7"},
+      {true, false, false, "undefined"},
+  };
+  for (const define_case& c : cases) {
+    gc_ptr<player> p = new player;
+    as_environment env(p.get());
+    gc_ptr<as_object> target = new as_object(p.get());
+    env.set_target(target.get());
+    if (c.in_call) env.push_frame_barrier();
+    EXPECT_EQ(env.in_function_call(), c.in_call);
+    if (c.with_value) env.set_local("v", as_value(7));
+    else env.declare_local("v");
+    EXPECT_STREQ(env.get_variable("v").to_string(), c.read);
+    as_value member;
+    EXPECT_EQ(target->get_own_member("v", &member), c.member_after) << c.in_call << c.with_value;
+    env.truncate_local_frames(0);
+  }
+  // Declaring a timeline variable again keeps its value.
+  gc_ptr<player> p = new player;
+  as_environment env(p.get());
+  gc_ptr<as_object> target = new as_object(p.get());
+  env.set_target(target.get());
+  env.set_local("kept", as_value(1));
+  env.declare_local("kept");
+  EXPECT_EQ(env.get_variable("kept").to_number(), 1);
+}
+
 TEST(AsEnvironment, CallFunctionPassesArgumentsInOrder) {
   gc_ptr<player> p = new player;
   as_environment env(p.get());
