@@ -145,6 +145,7 @@ void writeMovieSeeds(const fs::path& demo, const fs::path& sources) {
     int actionCount = 0, abcCount = 0;
     for (const fs::path& description : descriptions) {
         const std::string stem = description.stem().string();
+        writeSeed("swfbuild_text", stem + ".txt", readFile(description));
         const Bytes movie = buildMovie(description, false);
         if (movie.empty())
             continue;
