@@ -13,7 +13,7 @@
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/render/null_handler.h"
-#include "swf/settings.h"
+#include "swf/format/settings.h"
 #include "swf/vm/player.h"
 #include "swfbuild/Movie.h"
 

@@ -9,7 +9,7 @@
 #include "swf/abc/abc_def.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
-#include "swf/inflater.h"
+#include "swf/format/inflater.h"
 #include "swfbuild/Abc.h"
 #include "swfbuild/Movie.h"
 

@@ -14,12 +14,12 @@
 
 #include "script/ScriptHost.h"
 #include "swf/action/action.h"
-#include "swf/action_buffer.h"
+#include "swf/format/action_buffer.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 #include "swfbuild/Movie.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "swf/display/player_front.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 #include "swf/render/mesh_set.h"
 #include "swf/render/shape_display.h"
-#include "swf/shape.h"
+#include "swf/define/shape.h"
 #include "swf/vm/builtin_tables.h"
 #include "swfbuild/Movie.h"
 

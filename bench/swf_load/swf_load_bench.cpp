@@ -8,10 +8,10 @@
 
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
-#include "swf/create_movie.h"
-#include "swf/inflater.h"
-#include "swf/movie_def_impl.h"
-#include "swf/settings.h"
+#include "swf/load/create_movie.h"
+#include "swf/format/inflater.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/format/settings.h"
 #include "swfbuild/Movie.h"
 
 namespace {

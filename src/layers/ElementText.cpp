@@ -15,7 +15,7 @@
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
 #include "swf/display/edit_text_character.h"
-#include "swf/text.h"
+#include "swf/define/text.h"
 
 using Element = RenderLayerScript::Element;
 

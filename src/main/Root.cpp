@@ -36,9 +36,9 @@
 #include "swf/display/edit_text_character.h"
 #include "swf/render/render_handler.h"
 #include "swf/render/engine_texture_bridge.h"
-#include "swf/render/handler_mask_renderer.h"
+#include "swf/display/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
-#include "swf/settings.h"
+#include "swf/format/settings.h"
 #include "swf/vm/player.h"
 #include "vfs/VFS.h"
 

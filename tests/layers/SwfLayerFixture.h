@@ -8,7 +8,7 @@
 #include "layers/RenderLayerSWF.h"
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
-#include "swf/settings.h"
+#include "swf/format/settings.h"
 #include "swf/vm/player.h"
 #include "swfbuild/Movie.h"
 

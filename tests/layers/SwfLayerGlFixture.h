@@ -7,7 +7,7 @@
 #include "render/Display.h"
 #include "swf/display/render_calls.h"
 #include "swf/render/engine_texture_bridge.h"
-#include "swf/render/handler_mask_renderer.h"
+#include "swf/display/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
 
 namespace swflayer {

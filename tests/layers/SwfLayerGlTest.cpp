@@ -20,7 +20,7 @@
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/render/engine_texture_bridge.h"
-#include "swf/render/handler_mask_renderer.h"
+#include "swf/display/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
 
 namespace {

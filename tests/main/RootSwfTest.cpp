@@ -10,13 +10,13 @@
 
 #include "main/Root.h"
 #include "render/Texture.h"
-#include "swf/bitmap_character.h"
-#include "swf/create_movie.h"
-#include "swf/movie_def_impl.h"
+#include "swf/define/bitmap_character.h"
+#include "swf/load/create_movie.h"
+#include "swf/load/movie_def_impl.h"
 #include "swfbuild/Movie.h"
 #include "swf/base/base_file.h"
 #include "swf/render/render_handler.h"
-#include "swf/settings.h"
+#include "swf/format/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -12,8 +12,8 @@
 #include "swf/builtins/builtins.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
-#include "swf/settings.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/format/settings.h"
 #include "swf/vm/as_globals.h"
 
 namespace swfcorpus {

@@ -11,11 +11,11 @@
 
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
-#include "swf/create_movie.h"
-#include "swf/execute_tags.h"
-#include "swf/movie_def_impl.h"
-#include "swf/settings.h"
-#include "swf/sprite_definition.h"
+#include "swf/load/create_movie.h"
+#include "swf/load/execute_tags.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/format/settings.h"
+#include "swf/load/sprite_definition.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "swf/base/base_file.h"
 #include "swf/builtins/builtins.h"
 #include "swf/display/root.h"
-#include "swf/execute_tags.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/execute_tags.h"
+#include "swf/load/movie_def_impl.h"
 #include "swf/render/engine_texture_bridge.h"
-#include "swf/render/handler_mask_renderer.h"
+#include "swf/display/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
 #include "swf/vm/player.h"
 

@@ -6,9 +6,9 @@
 
 #include "swf/action/action.h"
 #include "swf/action/interpreter_internal.h"
-#include "swf/action_listing.h"
+#include "swf/format/action_listing.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 
 namespace swf {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "swf/action_buffer.h"
+#include "swf/format/action_buffer.h"
 #include "swf/base/log.h"
 #include "swf/base/trace_flags.h"
 #include "swf/display/character.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "swf/action/interpreter_internal.h"
-#include "swf/create_movie.h"
+#include "swf/load/create_movie.h"
 #include "swf/display/movie_loading.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
-#include "swf/settings.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/format/settings.h"
 #include "swf/vm/player.h"
 
 namespace swf {

@@ -4,11 +4,11 @@
 #include "swf/builtins/builtin_util.h"
 #include "swf/builtins/classes.h"
 #include "swf/builtins/movieclip.h"
-#include "swf/create_movie.h"
+#include "swf/load/create_movie.h"
 #include "swf/display/player_front.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 
 namespace swf {
 

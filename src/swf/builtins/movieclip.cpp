@@ -9,7 +9,7 @@
 #include "swf/base/log.h"
 #include "swf/builtins/builtin_util.h"
 #include "swf/builtins/classes.h"
-#include "swf/create_movie.h"
+#include "swf/load/create_movie.h"
 #include "swf/display/edit_text_character.h"
 #include "swf/display/instance_factory.h"
 #include "swf/display/movie_loading.h"
@@ -17,9 +17,9 @@
 #include "swf/display/render_calls.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
-#include "swf/sprite_definition.h"
-#include "swf/text.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/load/sprite_definition.h"
+#include "swf/define/text.h"
 #include "swf/vm/builtin_tables.h"
 
 namespace swf {

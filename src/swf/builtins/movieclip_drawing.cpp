@@ -4,7 +4,7 @@
 
 #include "swf/builtins/builtin_util.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/shape.h"
+#include "swf/define/shape.h"
 
 namespace swf {
 

@@ -6,7 +6,7 @@
 #include "swf/display/instance_factory.h"
 #include "swf/display/player_front.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/text.h"
+#include "swf/define/text.h"
 
 namespace swf {
 

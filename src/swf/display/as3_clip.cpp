@@ -4,8 +4,8 @@
 #include "swf/abc/as_3_function.h"
 #include "swf/base/log.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
-#include "swf/settings.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/format/settings.h"
 
 namespace swf {
 namespace {

@@ -1,10 +1,10 @@
 #include "swf/display/button_character_instance.h"
 
-#include "swf/action_buffer.h"
+#include "swf/format/action_buffer.h"
 #include "swf/display/instance_factory.h"
 #include "swf/display/render_calls.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_definition.h"
+#include "swf/define/movie_definition.h"
 
 namespace swf {
 

@@ -1,7 +1,7 @@
 // A button: one instance per button record, shown by mouse state, and the
 // condition action blocks run on state transitions and key presses.
 #pragma once
-#include "swf/button.h"
+#include "swf/define/button.h"
 #include "swf/display/character.h"
 
 namespace swf {

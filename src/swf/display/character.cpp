@@ -2,7 +2,7 @@
 
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_definition.h"
+#include "swf/define/movie_definition.h"
 
 namespace swf {
 

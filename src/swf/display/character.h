@@ -11,7 +11,7 @@
 
 #include "swf/base/array.h"
 #include "swf/base/base_string.h"
-#include "swf/types.h"
+#include "swf/format/types.h"
 #include "swf/vm/as_object.h"
 
 namespace swf {

@@ -3,7 +3,7 @@
 #pragma once
 #include "swf/base/array.h"
 #include "swf/base/ref_counted.h"
-#include "swf/types.h"
+#include "swf/format/types.h"
 
 namespace swf {
 

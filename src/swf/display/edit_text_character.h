@@ -2,7 +2,7 @@
 // engine's draw-text callback reads; the engine draws the text itself.
 #pragma once
 #include "swf/display/character.h"
-#include "swf/text.h"
+#include "swf/define/text.h"
 
 namespace swf {
 

@@ -2,7 +2,7 @@
 
 #include "swf/display/render_calls.h"
 #include "swf/render/shape_display.h"
-#include "swf/shape.h"
+#include "swf/define/shape.h"
 
 namespace swf {
 

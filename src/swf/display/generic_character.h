@@ -1,6 +1,6 @@
 // A character that shows a shape, morph, bitmap or static-text definition.
 #pragma once
-#include "swf/character_def.h"
+#include "swf/define/character_def.h"
 #include "swf/display/character.h"
 
 namespace swf {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "swf/character_def.h"
+#include "swf/define/character_def.h"
 #include "swf/display/button_character_instance.h"
 #include "swf/display/edit_text_character.h"
 #include "swf/display/generic_character.h"

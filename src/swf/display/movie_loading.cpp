@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "swf/base/log.h"
-#include "swf/create_movie.h"
+#include "swf/load/create_movie.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 #include "swf/vm/player.h"
 
 namespace swf {

@@ -2,9 +2,9 @@
 
 #include "swf/base/engine_mutex.h"
 #include "swf/base/log.h"
-#include "swf/create_movie.h"
+#include "swf/load/create_movie.h"
 #include "swf/display/root.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 #include "swf/vm/as_object.h"
 #include "swf/vm/as_value.h"
 #include "swf/vm/player.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "swf/types.h"
+#include "swf/format/types.h"
 
 namespace swf {
 

@@ -6,8 +6,8 @@
 #include "swf/base/base_random.h"
 #include "swf/base/engine_mutex.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
-#include "swf/movie_definition.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/define/movie_definition.h"
 #include "swf/render/render_handler.h"
 
 namespace swf {

@@ -1,11 +1,11 @@
 // Display-list edits of a clip and the control tags that drive them,
 // forwards, as state and in reverse.
-#include "swf/action_buffer.h"
+#include "swf/format/action_buffer.h"
 #include "swf/base/log.h"
 #include "swf/display/instance_factory.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/execute_tags.h"
-#include "swf/shape.h"
+#include "swf/load/execute_tags.h"
+#include "swf/define/shape.h"
 
 namespace swf {
 

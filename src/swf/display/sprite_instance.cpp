@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "swf/action_buffer.h"
+#include "swf/format/action_buffer.h"
 #include "swf/display/as3_clip.h"
 #include "swf/base/log.h"
-#include "swf/execute_tags.h"
-#include "swf/settings.h"
-#include "swf/shape.h"
+#include "swf/load/execute_tags.h"
+#include "swf/format/settings.h"
+#include "swf/define/shape.h"
 
 namespace swf {
 

@@ -8,7 +8,7 @@
 #include "swf/display/character.h"
 #include "swf/display/display_list.h"
 #include "swf/display/root.h"
-#include "swf/movie_definition.h"
+#include "swf/define/movie_definition.h"
 #include "swf/vm/as_function.h"
 
 namespace swf {

@@ -3,7 +3,7 @@
 // instance at the given depth carrying the name.
 #pragma once
 #include "swf/base/base_string.h"
-#include "swf/types.h"
+#include "swf/format/types.h"
 
 namespace swf {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "swf/bitmap_info.h"
+#include "swf/define/bitmap_info.h"
 
 namespace render { class Texture; }
 

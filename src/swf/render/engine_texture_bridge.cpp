@@ -5,7 +5,7 @@
 
 #include "render/Texture.h"
 #include "render/TextureAtlas.h"
-#include "swf/image.h"
+#include "swf/define/image.h"
 #include "swf/render/render_handler.h"
 
 namespace swf {

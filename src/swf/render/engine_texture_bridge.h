@@ -2,7 +2,7 @@
 // textures, ImportAssets2 binds named, atlas and shared textures.
 #pragma once
 
-#include "swf/bitmap_info.h"
+#include "swf/define/bitmap_info.h"
 
 namespace swf {
 

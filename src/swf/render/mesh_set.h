@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "swf/base/array.h"
-#include "swf/mesh_set.h"
+#include "swf/define/mesh_set.h"
 #include "swf/render/tesselate.h"
 
 namespace swf {

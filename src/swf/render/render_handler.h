@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "swf/types.h"
+#include "swf/format/types.h"
 
 namespace render { class Texture; }
 

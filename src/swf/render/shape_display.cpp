@@ -3,15 +3,15 @@
 
 #include <memory>
 
-#include "swf/bitmap_character.h"
-#include "swf/bitmap_info.h"
-#include "swf/image.h"
-#include "swf/mesh_set.h"
-#include "swf/morph.h"
+#include "swf/define/bitmap_character.h"
+#include "swf/define/bitmap_info.h"
+#include "swf/define/image.h"
+#include "swf/define/mesh_set.h"
+#include "swf/define/morph.h"
 #include "swf/render/mesh_set.h"
 #include "swf/render/render_handler.h"
-#include "swf/shape.h"
-#include "swf/styles.h"
+#include "swf/define/shape.h"
+#include "swf/define/styles.h"
 
 namespace swf {
 

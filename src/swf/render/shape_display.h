@@ -4,7 +4,7 @@
 #pragma once
 #include "swf/base/array.h"
 #include "swf/render/tesselate.h"
-#include "swf/types.h"
+#include "swf/format/types.h"
 
 namespace swf {
 

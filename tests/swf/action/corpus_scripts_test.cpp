@@ -14,7 +14,7 @@
 #include "swf/display/player_front.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 
 namespace swf {
 namespace {

@@ -9,7 +9,7 @@
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
 #include "swf/display/root.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 #include "swfbuild/Movie.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

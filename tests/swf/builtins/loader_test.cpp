@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "builtin_stage.h"
-#include "swf/settings.h"
+#include "swf/format/settings.h"
 
 namespace swf::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "builtin_stage.h"
-#include "swf/shape.h"
+#include "swf/define/shape.h"
 
 namespace swf::test {
 namespace {

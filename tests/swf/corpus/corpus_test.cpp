@@ -20,9 +20,9 @@
 
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
-#include "swf/create_movie.h"
-#include "swf/movie_def_impl.h"
-#include "swf/settings.h"
+#include "swf/load/create_movie.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/format/settings.h"
 
 namespace swf {
 namespace {

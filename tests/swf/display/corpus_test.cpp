@@ -18,7 +18,7 @@
 #include "swf/base/log.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/movie_def_impl.h"
 
 namespace swf {
 namespace {

@@ -5,8 +5,8 @@
 #include "stage.h"
 #include "swf/display/button_character_instance.h"
 #include "swf/display/render_calls.h"
-#include "swf/mesh_set.h"
-#include "swf/morph.h"
+#include "swf/define/mesh_set.h"
+#include "swf/define/morph.h"
 #include "swf/render/null_handler.h"
 
 namespace swf::test {

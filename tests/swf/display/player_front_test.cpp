@@ -9,7 +9,7 @@
 #include "swf/base/log.h"
 #include "swf/display/player_front.h"
 #include "swf/render/null_handler.h"
-#include "swf/settings.h"
+#include "swf/format/settings.h"
 #include "swf/vm/player.h"
 
 namespace swf::test {

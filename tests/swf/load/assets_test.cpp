@@ -1,11 +1,11 @@
 // Movies linked with each other and with the engine: exports, imports,
 // texture and sound imports, StartSound and cache files.
 #include "movie_fixture.h"
-#include "swf/bitmap_character.h"
-#include "swf/execute_tags.h"
-#include "swf/shape.h"
-#include "swf/styles.h"
-#include "swf/sound_registry.h"
+#include "swf/define/bitmap_character.h"
+#include "swf/load/execute_tags.h"
+#include "swf/define/shape.h"
+#include "swf/define/styles.h"
+#include "swf/load/sound_registry.h"
 
 namespace swf::test {
 namespace {

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "movie_fixture.h"
-#include "swf/bitmap_character.h"
-#include "swf/button.h"
-#include "swf/morph.h"
-#include "swf/shape.h"
-#include "swf/text.h"
+#include "swf/define/bitmap_character.h"
+#include "swf/define/button.h"
+#include "swf/define/morph.h"
+#include "swf/define/shape.h"
+#include "swf/define/text.h"
 
 namespace swf::test {
 namespace {

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "movie_fixture.h"
-#include "swf/execute_tags.h"
-#include "swf/sprite_definition.h"
+#include "swf/load/execute_tags.h"
+#include "swf/load/sprite_definition.h"
 
 namespace swf::test {
 namespace {

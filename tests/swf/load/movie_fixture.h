@@ -10,11 +10,11 @@
 
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
-#include "swf/bitmap_info.h"
-#include "swf/create_movie.h"
-#include "swf/image.h"
-#include "swf/movie_def_impl.h"
-#include "swf/settings.h"
+#include "swf/define/bitmap_info.h"
+#include "swf/load/create_movie.h"
+#include "swf/define/image.h"
+#include "swf/load/movie_def_impl.h"
+#include "swf/format/settings.h"
 #include "swfbuild/Movie.h"
 
 namespace swf::test {

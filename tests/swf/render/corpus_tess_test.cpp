@@ -16,12 +16,12 @@
 
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
-#include "swf/mesh_set.h"
-#include "swf/morph.h"
-#include "swf/movie_def_impl.h"
+#include "swf/define/mesh_set.h"
+#include "swf/define/morph.h"
+#include "swf/load/movie_def_impl.h"
 #include "swf/render/render_handler.h"
 #include "swf/render/shape_display.h"
-#include "swf/shape.h"
+#include "swf/define/shape.h"
 
 namespace swf {
 namespace {

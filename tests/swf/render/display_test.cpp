@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "swf/base/base_file.h"
-#include "swf/create_movie.h"
-#include "swf/mesh_set.h"
-#include "swf/morph.h"
-#include "swf/movie_def_impl.h"
+#include "swf/load/create_movie.h"
+#include "swf/define/mesh_set.h"
+#include "swf/define/morph.h"
+#include "swf/load/movie_def_impl.h"
 #include "swf/render/mesh_set.h"
 #include "swf/render/render_handler.h"
 #include "swf/render/shape_display.h"
-#include "swf/settings.h"
-#include "swf/shape.h"
+#include "swf/format/settings.h"
+#include "swf/define/shape.h"
 #include "swfbuild/Movie.h"
 
 namespace swf {
