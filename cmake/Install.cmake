@@ -2,11 +2,14 @@
 # by `cpack -G DEB` (or the `package` target):
 #   bin/                 playhead, the content tools, playhead-demo
 #   share/playhead/demo  the demo game as the build gathered it
-#   share/doc/playhead   the README and the tools' manuals
+#   share/doc/playhead   the README, docs/ (the scripting guide and the API)
+#                        and the tools' manuals under tools/, laid out as in
+#                        the source tree so the README's links work there too
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/playhead)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/scripting.md docs/api.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 foreach(tool fontmake fxview pak swfbuild swfplay)
-  install(FILES tools/${tool}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/${tool})
+  install(FILES tools/${tool}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tools/${tool})
 endforeach()
 
 # The demo folder in the build tree also holds CMake's own files.

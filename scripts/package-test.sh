@@ -20,4 +20,10 @@ SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
   "$scratch/usr/bin/playhead-demo" --frames 60 --screenshot "$scratch/shot.png"
 [ -s "$scratch/shot.png" ] || { echo "package-test: the packaged demo left no screenshot"; exit 1; }
 "$scratch/usr/bin/playhead" --version
+# Every relative link of the installed documents leads to an installed file.
+for doc in $(find "$scratch/usr/share/doc/playhead" -name '*.md'); do
+  for link in $(grep -o '](\([^)#:]*\))' "$doc" | sed 's/^](//; s/)$//'); do
+    [ -e "$(dirname "$doc")/$link" ] || { echo "package-test: $doc links to $link, which is not installed"; exit 1; }
+  done
+done
 echo "package-test: $(basename "$deb") unpacks and runs the demo"

@@ -6,6 +6,7 @@
 
 #include <AL/alc.h>
 
+#include "core/Log.h"
 #include "vfs/VFS.h"
 
 namespace {
@@ -151,8 +152,10 @@ long MSound::tellCallback(void* self) { return long(static_cast<MSound*>(self)->
 
 bool MSound::openDecoder() {
     m_file = VFS::find(m_name.c_str());
-    if (!m_file)
+    if (!m_file) {
+        core::logMissingFile("sound", m_name.c_str());
         return false;
+    }
     m_fileSize = m_file->size();
     m_position = 0;
     ov_callbacks callbacks{readCallback, seekCallback, closeCallback, tellCallback};

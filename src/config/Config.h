@@ -5,7 +5,8 @@
 //   d_specialTextColor 1 0.5 0     // three or four numbers for vector CVars
 //
 // Unknown names skip their line; a statement that does not start with a
-// name ends the file. Nothing is reported: configuration problems are silent.
+// name ends the file. Nothing is shown to a player: unknown names and values
+// that do not fit their variable go to the developer log (playhead --log).
 #pragma once
 
 class idLexer;
@@ -14,4 +15,5 @@ class idLexer;
 // has no such file.
 bool readConfigFile(const char* name);
 // The statement loop over a loaded lexer; also used for console lines.
-void parseConfig(idLexer& lexer);
+// `where` names the source in developer-log lines (null: the console).
+void parseConfig(idLexer& lexer, const char* where = nullptr);

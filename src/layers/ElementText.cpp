@@ -12,6 +12,7 @@
 #include "render/Texture.h"
 #include "render/fonts/TextSprite.h"
 #include "render/fonts/TrueTypeRegistry.h"
+#include "script/GameScript.h"
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
 #include "swf/display/edit_text_character.h"
@@ -78,10 +79,10 @@ std::u16string shownText(const std::string& raw) {
     std::u16string shown = raw.find('~') != std::string::npos ? StringTable::translateParts(raw.c_str())
                                                               : StringTable::translate(raw.c_str());
     if (shown == plain) {
-        if (raw.rfind("ids_", 0) == 0)
-            script::callFuncByNameWithString("ids_fail", raw.c_str());
-        else if (!raw.empty())
-            script::callFuncByNameWithString("ids_warning", raw.c_str());
+        // Both hooks are optional: a game without them is not told.
+        const char* hook = raw.rfind("ids_", 0) == 0 ? "ids_fail" : raw.empty() ? nullptr : "ids_warning";
+        if (hook && script::isGlobalFunction(hook))
+            script::callFuncByNameWithString(hook, raw.c_str());
     }
     return shown.empty() ? plain : shown;
 }

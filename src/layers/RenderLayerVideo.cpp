@@ -25,7 +25,7 @@ namespace {
 CVar* d_videoLayerThreaded =
     declareCVar("d_videoLayerThreaded", CVAR_BOOL, "false", 32, "decode each video on a thread of its own");
 CVar* d_videoFrameSkip = declareCVar("d_videoFrameSkip", CVAR_BOOL, "true", 32, "drop video frames that are late");
-[[maybe_unused]] CVar* d_videoFrameSave = declareCVar("d_videoFrameSave", CVAR_BOOL, "false", 32, "");
+[[maybe_unused]] CVar* d_videoFrameSave = declareCVar("d_videoFrameSave", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect");
 CVar* d_vSubimage =
     declareCVar("d_vSubimage", CVAR_BOOL, "false", 32, "debug: frames into the bound texture at (100, 100)");
 CVar* d_initVideoFrames = declareCVar("d_initVideoFrames", CVAR_INT, "1", 32, "slots of a video's frame queue");
@@ -64,8 +64,10 @@ RenderLayerVideo::~RenderLayerVideo() {
 }
 
 void RenderLayerVideo::playVideo(const char* fileName, bool alpha, bool loop, bool blockEvents) {
-    if (!fileName || !VFS::find(fileName))
+    if (!fileName || !VFS::find(fileName)) {
+        core::logMissingFile("video", fileName);
         return;   // the video playing now goes on
+    }
     forgetDecoder(m_decoder.get());
     m_decoder.reset();
     m_frameUploaded = false;

@@ -11,7 +11,7 @@ CVar* d_noParticles = declareCVar("d_noParticles", CVAR_BOOL, "false", 32, "part
 namespace {
 // Accepted by configuration files; nothing reads them.
 [[maybe_unused]] CVar* declaredOnly[] = {
-    declareCVar("d_logEventsElements", CVAR_BOOL, "false", 32, ""),
-    declareCVar("d_logCharEvents", CVAR_BOOL, "true", 32, ""),
+    declareCVar("d_logEventsElements", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_logCharEvents", CVAR_BOOL, "true", 32, "kept for older configuration files; no effect"),
 };
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 #include <filesystem>
 
 #include "config/Config.h"
@@ -27,6 +29,7 @@
 #include "render/Quad.h"
 #include "render/fonts/BitmapFont.h"
 #include "render/fonts/TrueTypeRegistry.h"
+#include "script/GameScript.h"
 #include "script/ScriptHost.h"
 #include "script/StringTable.h"
 #include "swf/action/action.h"
@@ -60,12 +63,22 @@ void fillTrigTables() {
     }
 }
 
+// The player looks for an optional tessellation cache beside each movie;
+// its absence is no news.
+bool isCacheFileName(const char* name) {
+    size_t length = strlen(name);
+    return length >= 4 && strcasecmp(name + length - 4, ".gsc") == 0;
+}
+
 // The SWF player opens every movie through the VFS: the stream reads the
 // record's whole contents and carries the requested name.
 swf::base_file* openSwfFile(const char* name) {
     VFS::File* file = VFS::find(name);
-    if (!file)
+    if (!file) {
+        if (!isCacheFileName(name))
+            core::logMissingFile("movie", name);
         return nullptr;
+    }
     const char* bytes = file->data(0, 0);
     if (!bytes && file->size() != 0)
         return nullptr;
@@ -80,8 +93,8 @@ void playSwfSound(const char* name) {
         media->playSound(name);
 }
 
-// SWF player messages are dropped: the engine keeps no log.
-void dropSwfMessage(bool, const char*) {}
+// SWF player messages go to the developer log, when one was asked for.
+void logSwfMessage(bool isError, const char* text) { core::devLog(isError ? "player error" : "player", "%s", text); }
 
 // Video layers follow the application's pause and the window re-creation.
 void setVideoHooks(bool on) {
@@ -151,11 +164,33 @@ bool Root::init() {
     startParticles();
     render::loadAllFonts();
     m_fontsLoaded = true;
-    script::compileScriptFile("_init.lua");
-    m_updateFrame = script::getGlobalFunctionRef("update_frame");
-    if (m_updateFrame == script::kNoRef)
+    if (!runStartScript())
         return false;
     setFlag(PAUSED, false);
+    return true;
+}
+
+// A game that cannot start says why: the failure text is for the standard
+// error stream, and start-up ends.
+bool Root::runStartScript() {
+    int32_t code = script::runStartScript("_init.lua");
+    if (code == script::EXEC_NOT_FOUND) {
+        std::error_code error;
+        m_failure = "no _init.lua in the game's files (game directory " +
+                    std::filesystem::current_path(error).string() + ")";
+        return false;
+    }
+    if (code != script::EXEC_OK) {
+        m_failure = "_init.lua failed: " + script::lastErrorMessage();
+        if (!script::lastErrorTrace().empty())
+            m_failure += "\n" + script::lastErrorTrace();
+        return false;
+    }
+    m_updateFrame = script::getGlobalFunctionRef("update_frame");
+    if (m_updateFrame == script::kNoRef) {
+        m_failure = "_init.lua defines no function update_frame(dt), which the engine calls every frame";
+        return false;
+    }
     return true;
 }
 
@@ -166,7 +201,11 @@ void Root::mountContent() {
     VFS::mount("filesystem", "vfscfg");
     readConfigFile("vfs.cfg");
     VFS::setVariantTags(cvars::vfsConfig->text.c_str());
-    VFS::mount("sma2", "data.pak");
+    // A package that is there but cannot be read is worth a word: the game
+    // then runs from its loose files, which may be old or missing.
+    std::error_code error;
+    if (!VFS::mount("sma2", "data.pak") && std::filesystem::exists("data.pak", error))
+        fprintf(stderr, "playhead: the game package 'data.pak' cannot be read; going on with the loose files\n");
     VFS::mountTree(".");
 }
 
@@ -185,7 +224,7 @@ void Root::readConfiguration() {
 
 void Root::startSwfRendering() {
     swf::register_file_opener_callback(openSwfFile);
-    swf::register_log_callback(dropSwfMessage);
+    swf::register_log_callback(logSwfMessage);
     m_renderHandler = swf::create_render_handler_ogl();
     swf::set_render_handler(m_renderHandler);
     swf::set_texture_bridge(&textureBridge);
@@ -296,7 +335,8 @@ void Root::onFlagsChanged(unsigned mask, bool on) {
 // Every step is skipped when its subsystem never started, so this is safe
 // after a failed start-up.
 void Root::onShutdown() {
-    if (m_scriptHostStarted)
+    // A game without the hook simply has nothing to do at shutdown.
+    if (m_scriptHostStarted && script::isGlobalFunction("on_shutdown"))
         script::execString("on_shutdown()");
     script::releaseRef(m_updateFrame);
     m_updateFrame = script::kNoRef;

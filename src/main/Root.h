@@ -42,6 +42,9 @@ public:
     swf::player* player() const { return m_player; }
     swf::render_handler* renderHandler() const { return m_renderHandler; }
     render::TrueTypeRegistry* trueTypeRegistry() const { return m_trueTypeRegistry; }
+    // Why init returned false when the game itself is at fault (no start
+    // script, an error in it, no update_frame); empty otherwise.
+    const std::string& failure() const { return m_failure; }
 
     // Developer options: set QUIT after this many frames (0: never), and
     // save the last of those frames as a PNG file.
@@ -54,6 +57,7 @@ public:
 private:
     void onFlagsChanged(unsigned mask, bool on);
     bool singleInstanceCheck();
+    bool runStartScript();
     void mountContent();
     void readConfiguration();
     void startParticles();
@@ -80,6 +84,7 @@ private:
     FrameReport m_frameReport;
     long m_alErrorsReported = 0;
     std::string m_screenshotPath;
+    std::string m_failure;
 };
 
 // Process-wide state of the frame loop.

@@ -25,16 +25,16 @@ namespace {
 // Accepted by configuration files and shown by the console; nothing reads them.
 [[maybe_unused]] CVar* declaredOnly[] = {
     declareCVar("v_DefaultFont", CVAR_STRING, "debug_font", 32, "default bitmap font"),
-    declareCVar("d_FPSCount", CVAR_FLOAT, "60", 32, ""),
-    declareCVar("d_dtForced", CVAR_FLOAT, "0", 32, ""),
+    declareCVar("d_FPSCount", CVAR_FLOAT, "60", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_dtForced", CVAR_FLOAT, "0", 32, "kept for older configuration files; no effect"),
     declareCVar("d_DebugMode", CVAR_BOOL, "false", 1, "d_DebugMode"),
-    declareCVar("d_showDebugInfo", CVAR_BOOL, "false", 32, ""),
-    declareCVar("prog_version", CVAR_STRING, "", 32, ""),
-    declareCVar("d_errorAtStart", CVAR_BOOL, "false", 32, ""),
-    declareCVar("d_reloadAll", CVAR_BOOL, "false", 32, ""),
-    declareCVar("d_rasterX", CVAR_FLOAT, "-1", 32, ""),
-    declareCVar("d_rasterY", CVAR_FLOAT, "1", 32, ""),
-    declareCVar("dNoSwap", CVAR_BOOL, "false", 32, ""),
-    declareCVar("d_filterLog", CVAR_STRING, "", 32, ""),   // kept for the logging entry points
+    declareCVar("d_showDebugInfo", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect"),
+    declareCVar("prog_version", CVAR_STRING, "", 32, "the game's version, for configuration files and the console"),
+    declareCVar("d_errorAtStart", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_reloadAll", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_rasterX", CVAR_FLOAT, "-1", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_rasterY", CVAR_FLOAT, "1", 32, "kept for older configuration files; no effect"),
+    declareCVar("dNoSwap", CVAR_BOOL, "false", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_filterLog", CVAR_STRING, "", 32, "kept for older configuration files; no effect"),   // kept for the logging entry points
 };
 }  // namespace

@@ -1,9 +1,12 @@
 // Program entry. Started without arguments in the game directory; the
 // developer flags change nothing when absent:
-//   --game DIR    change to DIR before start-up
+//   DIR, --game DIR   change to DIR before start-up
 //   --frames N    quit after N frames
 //   --screenshot FILE.png   with --frames: save the last frame as a PNG
-//   --cvars       list every console variable with its default and exit
+//   --log FILE    the developer log (- for the standard error stream)
+//   --cvars       list every console variable with its default and help
+//   --api         list the script API (with --cvars: and the variables)
+//   --new DIR     write a small game to start from into DIR
 //   --stats N     print the resident memory every N frames, the time of
 //                 the first presented frame and, at the end, a frame summary
 //   --help, --version   print the usage or the version and exit
@@ -12,9 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "config/CVar.h"
+#include "core/Log.h"
+#include "main/ApiListing.h"
+#include "main/GameTemplate.h"
 #include "main/Root.h"
 #include "platform/Host.h"
 
@@ -22,6 +29,10 @@ namespace {
 
 struct Options {
     const char* gameDir = nullptr;
+    const char* logPath = nullptr;
+    const char* newGameDir = nullptr;
+    const char* unknown = nullptr;   // the first argument not understood
+    bool listApi = false;
     unsigned long frames = 0;
     unsigned long statsInterval = 0;
     const char* screenshot = nullptr;
@@ -31,34 +42,34 @@ struct Options {
 };
 
 const char kUsage[] =
-    "usage: playhead [--game DIR] [--frames N [--screenshot FILE.png]] [--stats N] [--cvars]\n"
-    "       playhead --help | --version\n";
+    "usage: playhead [DIR | --game DIR] [--log FILE] [--frames N [--screenshot FILE.png]] [--stats N]\n"
+    "       playhead --new DIR | --api [--cvars] | --cvars | --help | --version\n";
 
 const char kHelp[] =
-    "Runs the game in the current directory (its files, data.pak, config.cfg,\n"
-    "strings.st and _init.lua).\n"
+    "Runs the game in the current directory, or in DIR (its files, data.pak,\n"
+    "config.cfg, strings.st and _init.lua).\n"
     "\n"
-    "  --game DIR             change to DIR before start-up\n"
+    "  DIR, --game DIR        run the game in DIR\n"
+    "  --log FILE             write the developer log to FILE (- for standard error):\n"
+    "                         engine and player messages, script errors with their\n"
+    "                         traceback, files not found, configuration mistakes\n"
+    "  --new DIR              write a small game to start from into DIR\n"
+    "  --api                  list the script API (functions, classes, constants);\n"
+    "                         with --cvars the console variables too\n"
     "  --frames N             quit after N frames\n"
     "  --screenshot FILE.png  with --frames: save the last frame as a PNG\n"
     "  --stats N              every N frames print the resident memory; also print\n"
     "                         when the first frame was presented and, at the end,\n"
     "                         the time, CPU and drawing per frame after a warm-up\n"
-    "  --cvars                list every console variable with its type and default\n"
+    "  --cvars                list every console variable with its type, default and help\n"
     "  --help                 show this text\n"
     "  --version              show the engine's version\n"
     "\n"
     "Headless: SDL_VIDEODRIVER=offscreen draws without a display;\n"
-    "ALSOFT_DRIVERS=null plays sound into nothing.\n";
-
-void printCVars() {
-    static const char* const kTypeNames[] = {"string", "bool", "int", "float", "float3", "float4"};
-    for (int i = 0; i < cvarCount(); ++i) {
-        const CVar* var = cvarAt(i);
-        const char* type = var->type >= 0 && var->type <= 5 ? kTypeNames[var->type] : "?";
-        printf("%-28s %-7s %s\n", var->name, type, valueText(*var));
-    }
-}
+    "ALSOFT_DRIVERS=null plays sound into nothing.\n"
+    "\n"
+    "Exit status: 0 after a normal shutdown, 1 when the game cannot start or the\n"
+    "display fails, 2 for a bad command line.\n";
 
 bool parseCount(const char* text, unsigned long& count) {
     char* end = nullptr;
@@ -68,28 +79,45 @@ bool parseCount(const char* text, unsigned long& count) {
 
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (strcmp(argv[i], "--game") == 0 && hasValue) {
+        if (strcmp(arg, "--game") == 0 && hasValue) {
             options.gameDir = argv[++i];
-        } else if (strcmp(argv[i], "--frames") == 0 && hasValue) {
+        } else if (strcmp(arg, "--frames") == 0 && hasValue) {
             if (!parseCount(argv[++i], options.frames))
                 return false;
-        } else if (strcmp(argv[i], "--stats") == 0 && hasValue) {
+        } else if (strcmp(arg, "--stats") == 0 && hasValue) {
             if (!parseCount(argv[++i], options.statsInterval))
                 return false;
-        } else if (strcmp(argv[i], "--screenshot") == 0 && hasValue) {
+        } else if (strcmp(arg, "--screenshot") == 0 && hasValue) {
             options.screenshot = argv[++i];
-        } else if (strcmp(argv[i], "--cvars") == 0) {
+        } else if (strcmp(arg, "--log") == 0 && hasValue) {
+            options.logPath = argv[++i];
+        } else if (strcmp(arg, "--new") == 0 && hasValue) {
+            options.newGameDir = argv[++i];
+        } else if (strcmp(arg, "--api") == 0) {
+            options.listApi = true;
+        } else if (strcmp(arg, "--cvars") == 0) {
             options.listCVars = true;
-        } else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+        } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
             options.help = true;
-        } else if (strcmp(argv[i], "--version") == 0) {
+        } else if (strcmp(arg, "--version") == 0) {
             options.version = true;
+        } else if (arg[0] != '-' && !options.gameDir) {
+            options.gameDir = arg;   // `playhead DIR` runs the game in DIR
         } else {
+            options.unknown = arg;
             return false;
         }
     }
     return true;
+}
+
+// The tools are installed and built beside the engine.
+std::string engineDirectory() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
 }
 
 // The screenshot path is taken relative to where the engine was started,
@@ -103,27 +131,41 @@ std::string absolutePath(const char* path) {
     return std::string(cwd) + "/" + path;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    if (!parseOptions(argc, argv, options) || (options.screenshot && !options.frames)) {
-        fputs(kUsage, stderr);
-        return 2;
-    }
+// The listings and the template need no game: they print or write and end.
+int runInformationCommand(const Options& options) {
     if (options.help) {
         printf("%s\n%s", kUsage, kHelp);
-        return 0;
-    }
-    if (options.version) {
+    } else if (options.version) {
         printf("playhead %s\n", PH_VERSION);
-        return 0;
+    } else if (options.listApi) {
+        fputs(api::apiDocument(options.listCVars).c_str(), stdout);
+    } else if (options.listCVars) {
+        fputs(api::cvarLines().c_str(), stdout);
+    } else {
+        std::string error;
+        if (!game_template::writeGame(options.newGameDir, engineDirectory(), error)) {
+            fprintf(stderr, "playhead: %s\n", error.c_str());
+            return 1;
+        }
+        printf("playhead: wrote a new game into %s; build it with %s/build.sh, then run playhead %s\n",
+               options.newGameDir, options.newGameDir, options.newGameDir);
     }
-    if (options.listCVars) {
-        printCVars();
-        return 0;
-    }
+    return 0;
+}
+
+bool isInformationCommand(const Options& options) {
+    return options.help || options.version || options.listApi || options.listCVars || options.newGameDir;
+}
+
+int runGame(const Options& options) {
     std::string screenshot = options.screenshot ? absolutePath(options.screenshot) : "";
+    if (options.logPath) {
+        std::string logPath = strcmp(options.logPath, "-") == 0 ? "-" : absolutePath(options.logPath);
+        if (!core::openDevLog(logPath.c_str())) {
+            fprintf(stderr, "playhead: cannot write the log '%s'\n", logPath.c_str());
+            return 2;
+        }
+    }
     if (options.gameDir && chdir(options.gameDir) != 0) {
         fprintf(stderr, "playhead: cannot enter game directory '%s'\n", options.gameDir);
         return 2;
@@ -136,9 +178,32 @@ int main(int argc, char** argv) {
     root->setFrameLimit(uint32_t(options.frames));
     root->setScreenshotPath(screenshot);
     root->setStatsInterval(uint32_t(options.statsInterval));
-    if (root->init())
+    bool started = root->init();
+    if (started)
         root->run();
+    // A game at fault says why; other refusals (another instance running)
+    // end quietly, as a shipped game does.
+    std::string failure = started ? "" : root->failure();
+    if (!failure.empty()) {
+        core::devLog("start-up", "%s", failure.c_str());
+        fprintf(stderr, "playhead: %s\n", failure.c_str());
+    }
     root->onShutdown();
     delete root;
-    return 0;
+    return failure.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options) || (options.screenshot && !options.frames)) {
+        if (options.unknown)
+            fprintf(stderr, "playhead: unknown option %s\n", options.unknown);
+        fputs(kUsage, stderr);
+        return 2;
+    }
+    if (isInformationCommand(options))
+        return runInformationCommand(options);
+    return runGame(options);
 }

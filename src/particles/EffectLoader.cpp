@@ -29,6 +29,7 @@
 #include <climits>
 #include <vector>
 
+#include "core/Log.h"
 #include "lexer/Lexer.h"
 #include "particles/EffectInfo.h"
 #include "particles/fxEmitter.h"
@@ -426,6 +427,7 @@ bool loadEffectText(const char* text, size_t length, const char* fileName, fxSys
 bool loadEffect(const char* fileName, fxSystem& system, std::string* message) {
     render::ContentFile file;
     if (!fileName || !render::openContent(fileName, file)) {
+        core::logMissingFile("effect", fileName);
         if (message)
             *message = std::string("File Not Found: ") + (fileName ? fileName : "");
         return false;

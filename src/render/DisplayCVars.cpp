@@ -11,8 +11,8 @@ CVar* d_fullScreenDesktop = declareCVar("d_fullScreenDesktop", CVAR_BOOL, "false
 namespace {
 // Accepted by configuration files; nothing reads them.
 [[maybe_unused]] CVar* declaredOnly[] = {
-    declareCVar("d_viewportNegX", CVAR_INT, "0", 32, ""),
-    declareCVar("d_viewportNegY", CVAR_INT, "0", 32, ""),
+    declareCVar("d_viewportNegX", CVAR_INT, "0", 32, "kept for older configuration files; no effect"),
+    declareCVar("d_viewportNegY", CVAR_INT, "0", 32, "kept for older configuration files; no effect"),
 };
 
 int intSetting(const char* name, int fallback) {

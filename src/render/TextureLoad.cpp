@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "profiler/LoadProfile.h"
+#include "core/Log.h"
 #include "render/Content.h"
 #include "render/DdsImage.h"
 #include "render/Display.h"
@@ -93,6 +94,7 @@ bool loadDds(Texture* texture, const char* file) {
         return false;
     ContentFile content;
     if (!openContent(file, content)) {
+        core::logMissingFile("texture", file);
         dropGlTexture(texture);
         return false;
     }
@@ -120,8 +122,10 @@ bool loadJpeg(Texture* texture, const char* file) {
     if (!texture)
         return false;
     ContentFile content;
-    if (!openContent(file, content))
+    if (!openContent(file, content)) {
+        core::logMissingFile("texture", file);
         return false;
+    }
     bool ok = loadJpegMemory(texture, file, content.data, content.size);
     closeContent(content);
     return ok;

@@ -1,6 +1,6 @@
 // Registries of classes, global functions and constants, and the step that
 // turns them into interpreter tables when the host starts.
-#include "script/Binding.h"
+#include "script/Registries.h"
 
 #include <cstdio>
 #include <cstring>
@@ -239,6 +239,14 @@ ClassRecord* findClass(const char* name) {
     }
     return nullptr;
 }
+
+int registeredFunctionCount() { return registries().functionCount; }
+const char* registeredFunctionName(int index) { return registries().functions[index].name; }
+int registeredClassCount() { return registries().classCount; }
+const ClassRecord& registeredClass(int index) { return *registries().classes[index]; }
+int registeredConstantCount() { return registries().constantCount; }
+const char* registeredConstantName(int index) { return registries().constants[index].name; }
+double registeredConstantValue(int index) { return registries().constants[index].value; }
 
 // --- interpreter side ----------------------------------------------------------
 

@@ -20,3 +20,18 @@ void openPersistence(lua_State* L);
 bool readVfsFile(const char* name, std::string& contents);
 
 }  // namespace script
+
+namespace script {
+
+// `require` looks in the game's files (ScriptRequire.cpp).
+void installModuleLoader(lua_State* L);
+
+// Error reports (ScriptErrors.cpp). traceHandler is the message handler of
+// every protected run; beginProtectedRun clears the previous traceback.
+int  traceHandler(lua_State* L);
+void beginProtectedRun();
+void noteError(const char* message);          // remembers it, writes the developer log
+bool firstReportOf(const char* message);      // false when reported before
+void forgetReportedErrors();
+
+}  // namespace script

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Log.h"
 #include "script/Binding.h"
+#include "script/GameScript.h"
 #include "script/ScriptFunction.h"
 #include "script/HostInternal.h"
 #include "script/Lua.h"
@@ -60,6 +62,17 @@ void reportLoadOrRunError(lua_State* L) {
     lua_pop(L, 2);
 }
 
+// lua_pcall with the traceback handler below the function; the handler is
+// gone again afterwards.
+int callWithTrace(lua_State* L, int argCount, int resultCount) {
+    int handlerIndex = lua_gettop(L) - argCount;
+    lua_pushcfunction(L, traceHandler);
+    lua_insert(L, handlerIndex);
+    int status = lua_pcall(L, argCount, resultCount, handlerIndex);
+    lua_remove(L, handlerIndex);
+    return status;
+}
+
 }  // namespace
 
 // --- lifecycle ---------------------------------------------------------------------
@@ -80,6 +93,8 @@ bool init() {
     lua_register(mainL, "yieldThread", yieldThread);
     lua_register(mainL, "get_class_metatable", getClassMetatable);
     openPersistence(mainL);
+    installModuleLoader(mainL);
+    forgetReportedErrors();
     lua_settop(mainL, 0);
     return true;
 }
@@ -97,6 +112,16 @@ void shutdown() {
 }
 
 bool isRunning() { return mainL != nullptr; }
+
+bool isGlobalFunction(const char* name) {
+    lua_State* L = currentState();
+    if (!L || !name)
+        return false;
+    lua_getglobal(L, name);
+    bool isFunction = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    return isFunction;
+}
 uint32_t stateGeneration() { return generation; }
 
 int topAsInt() {
@@ -113,7 +138,11 @@ void writeConsole(const char* text) { consoleWriter(text ? text : ""); }
 
 // --- running code -------------------------------------------------------------------
 
-int32_t execBuffer(const char* text, size_t length, const char* chunkName) {
+namespace {
+
+// Loads and runs one chunk. `report`: errors go to _ALERT or the standard
+// error stream; otherwise the caller reports them (start-up failures).
+int32_t runChunk(const char* text, size_t length, const char* chunkName, bool report) {
     lua_State* L = currentState();
     if (!L)
         return EXEC_OTHER_ERROR;
@@ -122,11 +151,15 @@ int32_t execBuffer(const char* text, size_t length, const char* chunkName) {
     if (length == 0)
         length = strlen(text);
     int base = lua_gettop(L);
+    beginProtectedRun();
     int status = luaL_loadbuffer(L, text, length, chunkName ? chunkName : "?");
     if (status == 0)
-        status = lua_pcall(L, 0, LUA_MULTRET, 0);
-    if (status != 0)
-        reportLoadOrRunError(L);
+        status = callWithTrace(L, 0, LUA_MULTRET);
+    if (status != 0) {
+        noteError(messageText(L, -1));
+        if (report)
+            reportLoadOrRunError(L);
+    }
     // The chunk's results are not used by anyone; leaving them would grow
     // the stack with every call made from engine code.
     lua_settop(L, base);
@@ -134,16 +167,16 @@ int32_t execBuffer(const char* text, size_t length, const char* chunkName) {
     return resultCode(status);
 }
 
-int32_t execString(const char* text) { return text ? execBuffer(text, 0, nullptr) : EXEC_SYNTAX_ERROR; }
-
-int32_t compileScriptFile(const char* name) {
+int32_t runScriptFile(const char* name, bool report) {
     if (!name)
         return EXEC_NO_NAME;
     std::string contents;
-    if (!fileSource(name, contents))
+    if (!fileSource(name, contents)) {
+        core::logMissingFile("script", name);
         return EXEC_NOT_FOUND;
+    }
     // An empty file is an empty chunk (length 0 reads as the empty text).
-    int32_t code = execBuffer(contents.c_str(), contents.size(), name);
+    int32_t code = runChunk(contents.c_str(), contents.size(), name, report);
     bool known = false;
     for (const std::string& entry : compiledList)
         known = known || entry == name;
@@ -151,6 +184,18 @@ int32_t compileScriptFile(const char* name) {
         compiledList.emplace_back(name);
     return code;
 }
+
+}  // namespace
+
+int32_t execBuffer(const char* text, size_t length, const char* chunkName) {
+    return runChunk(text, length, chunkName, true);
+}
+
+int32_t execString(const char* text) { return text ? execBuffer(text, 0, nullptr) : EXEC_SYNTAX_ERROR; }
+
+int32_t compileScriptFile(const char* name) { return runScriptFile(name, true); }
+
+int32_t runStartScript(const char* name) { return runScriptFile(name, false); }
 
 bool recompileScriptFiles() {
     // A file may compile further files: iterate over a copy of the list.
@@ -248,11 +293,17 @@ bool protectedCallKeep(int argCount) {
         lua_pushnil(L);
         return false;
     }
-    int status = lua_pcall(L, argCount, 1, 0);
+    beginProtectedRun();
+    int status = callWithTrace(L, argCount, 1);
     detail::current = L;
     if (status == 0)
         return true;
-    writeConsole(messageText(L, -1));
+    // An error raised again every frame is worth one line, not one a frame.
+    const char* message = messageText(L, -1);
+    if (firstReportOf(message)) {
+        noteError(message);
+        writeConsole(message);
+    }
     lua_pop(L, 1);
     lua_pushnil(L);
     return false;

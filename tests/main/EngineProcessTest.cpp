@@ -50,8 +50,9 @@ protected:
     fs::path game;
 };
 
-TEST_F(EngineProcess, EmptyDirectoryStartsAndQuitsCleanly) {
-    EXPECT_EQ(run("--frames 5"), 0) << output();
+TEST_F(EngineProcess, EmptyDirectoryIsRefusedWithoutLeavingFiles) {
+    EXPECT_EQ(run("--frames 5"), 1) << output();
+    EXPECT_NE(output().find("playhead: no _init.lua"), std::string::npos) << output();
     // Nothing but the captured output: the engine writes no log file.
     int files = 0;
     for ([[maybe_unused]] auto& entry : fs::directory_iterator(game))
@@ -60,6 +61,7 @@ TEST_F(EngineProcess, EmptyDirectoryStartsAndQuitsCleanly) {
 }
 
 TEST_F(EngineProcess, GameFlagChangesDirectory) {
+    writeFile("_init.lua", "function update_frame(dt) end\n");
     EXPECT_EQ(run("--game '" + game.string() + "' --frames 2"), 0) << output();
     EXPECT_NE(run("--game /nonexistent-game-dir --frames 2"), 0);
     EXPECT_NE(run("--frames notanumber"), 0);
@@ -163,18 +165,27 @@ TEST_F(EngineProcess, PauseAndSpeedSettings) {
 
 TEST_F(EngineProcess, MissingUpdateFrameEndsStartUp) {
     writeFile("_init.lua", "marker = io.open('ran.txt', 'w') marker:close()\n");
-    EXPECT_EQ(run("--frames 3"), 0) << output();
+    EXPECT_EQ(run("--frames 3"), 1) << output();
     EXPECT_TRUE(fs::exists(game / "ran.txt"));
+    EXPECT_NE(output().find("defines no function update_frame"), std::string::npos) << output();
 }
 
-TEST_F(EngineProcess, ScriptErrorsAreReportedEveryFrameAndTheGameGoesOn) {
-    writeFile("_init.lua", "function update_frame(dt) error('boom') end\n");
-    ASSERT_EQ(run("--frames 3"), 0);
+// The same error on every frame is one line; the game goes on calling
+// update_frame, and a new error is reported again.
+TEST_F(EngineProcess, ScriptErrorsAreReportedOnceEachAndTheGameGoesOn) {
+    writeFile("_init.lua", "n = 0\nfunction update_frame(dt) n = n + 1 if n < 5 then error('boom') end error('bang') end\n"
+                           "function on_shutdown() io.open('frames.txt', 'w'):write(n):close() end\n");
+    ASSERT_EQ(run("--frames 8"), 0);
     std::string out = output();
-    size_t count = 0;
-    for (size_t pos = out.find("boom"); pos != std::string::npos; pos = out.find("boom", pos + 1))
-        ++count;
-    EXPECT_EQ(count, 3u) << out;
+    auto count = [&](const char* word) {
+        size_t n = 0;
+        for (size_t pos = out.find(word); pos != std::string::npos; pos = out.find(word, pos + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("boom"), 1u) << out;
+    EXPECT_EQ(count("bang"), 1u) << out;
+    EXPECT_EQ(readFile("frames.txt"), "8");
 }
 
 TEST_F(EngineProcess, SecondInstanceWithTheSameLockNameExitsAtOnce) {

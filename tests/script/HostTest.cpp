@@ -2,6 +2,7 @@
 // the call protocol and coroutines.
 #include "ScriptFixture.h"
 
+#include "script/GameScript.h"
 #include "script/ScriptFunction.h"
 
 namespace {
@@ -124,18 +125,66 @@ TEST_F(Host, CallingAnUndefinedGlobalReportsAndReturns) {
     EXPECT_EQ(text("tostring(greeting)"), "nil");
 }
 
-TEST_F(Host, FunctionThatErrorsEveryCallIsReportedEveryTime) {
+// A function that fails on every frame would flood the console with the
+// same line: each distinct message is reported once, and the function is
+// still called every time.
+TEST_F(Host, FunctionThatErrorsEveryCallIsReportedOncePerMessage) {
     run("calls = 0 function update_frame(dt) calls = calls + 1 error('frame ' .. dt) end");
     int ref = script::getGlobalFunctionRef("update_frame");
     ASSERT_NE(ref, script::kNoRef);
-    for (int i = 0; i < 3; ++i)
-        script::callNumber(ref, 0.25);
+    for (double dt : {0.25, 0.25, 0.25, 0.5, 0.25, 0.5})
+        script::callNumber(ref, dt);
     script::releaseRef(ref);
-    EXPECT_EQ(number("calls"), 3);
-    ASSERT_EQ(console.size(), 3u);
-    for (const std::string& line : console)
-        EXPECT_NE(line.find("frame 0.25"), std::string::npos);
+    EXPECT_EQ(number("calls"), 6);
+    ASSERT_EQ(console.size(), 2u);
+    EXPECT_NE(console[0].find("frame 0.25"), std::string::npos) << console[0];
+    EXPECT_NE(console[1].find("frame 0.5"), std::string::npos) << console[1];
     EXPECT_EQ(script::stackTop(), 0);
+}
+
+// Errors keep the stack they were raised on, for the developer log and
+// for start-up reports.
+TEST_F(Host, ErrorsKeepTheirTraceback) {
+    files["deep.lua"] = "function inner() error('deep trouble') end\nfunction outer() inner() end\nouter()\n";
+    EXPECT_EQ(script::runStartScript("deep.lua"), script::EXEC_RUNTIME_ERROR);
+    EXPECT_TRUE(console.empty());   // left to the caller to report
+    EXPECT_NE(script::lastErrorMessage().find("[string \"deep.lua\"]:1: deep trouble"), std::string::npos);
+    EXPECT_NE(script::lastErrorTrace().find("stack traceback:\n\t[C]: in function 'error'\n"
+                                            "\t[string \"deep.lua\"]:1: in function 'inner'\n"
+                                            "\t[string \"deep.lua\"]:2: in function 'outer'\n"
+                                            "\t[string \"deep.lua\"]:3: in main chunk"),
+              std::string::npos)
+        << script::lastErrorTrace();
+    files["bad.lua"] = "x = = 1";
+    EXPECT_EQ(script::runStartScript("bad.lua"), script::EXEC_SYNTAX_ERROR);
+    EXPECT_NE(script::lastErrorMessage().find("bad.lua"), std::string::npos);
+    EXPECT_EQ(script::lastErrorTrace(), "");
+    EXPECT_EQ(script::runStartScript("missing.lua"), script::EXEC_NOT_FOUND);
+}
+
+TEST_F(Host, OptionalHooksAreFunctionsOrAbsent) {
+    run("on_shutdown = 5 function ids_fail() end");
+    EXPECT_FALSE(script::isGlobalFunction("on_shutdown"));
+    EXPECT_TRUE(script::isGlobalFunction("ids_fail"));
+    EXPECT_FALSE(script::isGlobalFunction("ids_warning"));
+    EXPECT_FALSE(script::isGlobalFunction(nullptr));
+}
+
+// `require` reads the game's modules through the file source: a dotted
+// name is a folder path first, then the bare file name.
+TEST_F(Host, RequireFindsModulesInTheGamesFiles) {
+    files["tools.lua"] = "return { answer = 42 }";
+    files["rooms\\hall.lua"] = "return 'hall by path'";
+    files["cellar.lua"] = "return 'cellar by bare name'";
+    files["broken.lua"] = "return {";
+    EXPECT_EQ(number("require('tools').answer"), 42);
+    EXPECT_EQ(text("require('rooms.hall')"), "hall by path");
+    EXPECT_EQ(text("require('rooms.cellar')"), "cellar by bare name");
+    EXPECT_EQ(text("tostring(require('tools') == require('tools'))"), "true");
+    EXPECT_EQ(text("select(2, pcall(require, 'nowhere')):match(\"no file 'nowhere.lua' in the game's files\") or ''"),
+              "no file 'nowhere.lua' in the game's files");
+    EXPECT_EQ(text("select(2, pcall(require, 'broken')):match(\"error loading module 'broken' from 'broken.lua'\") or ''"),
+              "error loading module 'broken' from 'broken.lua'");
 }
 
 TEST_F(Host, ProtectedCallLeavesAnEmptyFrame) {

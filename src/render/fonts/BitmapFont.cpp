@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Log.h"
 #include "lexer/Lexer.h"
 #include "render/Content.h"
 #include "render/Texture.h"
@@ -179,6 +180,7 @@ bool readFontFile(BitmapFont& font, const char* fileName) {
     std::string problem, textureFile;
     bool ok = false;
     if (!openContent(fileName, file)) {
+        core::logMissingFile("font", fileName);
         problem = "cannot be opened";
     } else {
         ok = parseFont(font, fileName, reinterpret_cast<const char*>(file.data), file.size, &textureFile, &problem);

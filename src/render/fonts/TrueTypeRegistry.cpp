@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "core/Log.h"
+
 namespace render {
 namespace {
 
@@ -39,8 +41,10 @@ bool TrueTypeRegistry::registerFont(const char* name) {
         return false;
     Entry& entry = m_entries[m_count];
     std::string fileName = std::string(name) + ".ttf";
-    if (!openContent(fileName.c_str(), entry.file))
+    if (!openContent(fileName.c_str(), entry.file)) {
+        core::logMissingFile("font", fileName.c_str());
         return false;
+    }
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(m_library, entry.file.data, FT_Long(entry.file.size), 0, &face) != 0) {
         fprintf(stderr, "playhead: '%s' is not a TrueType font FreeType can read\n", fileName.c_str());
