@@ -1,6 +1,7 @@
 #include "main/RootCVars.h"
 
 #include "swf/action/action.h"
+#include "swf/format/settings.h"
 
 namespace cvars {
 CVar* vfsConfig      = declareCVar("vfsConfig", CVAR_STRING, "", 32, "active variant tags of the file system");
@@ -17,6 +18,15 @@ CVar* d_swfScriptTimeLimit = [] {
     CVar* var = declareCVar("d_swfScriptTimeLimit", CVAR_FLOAT, "15", 32,
                             "seconds one run of a movie script may take before it is stopped");
     var->attach([](CVar& v) { swf::set_action_time_limit(v.value.f); });
+    return var;
+}();
+// Off: movies draw as the engine always drew them. On: blend modes, JPEG
+// bitmaps and the rest of what the authoring player draws (for previewing
+// new content, and for games that ask for it).
+CVar* d_swfFullFidelity = [] {
+    CVar* var = declareCVar("d_swfFullFidelity", CVAR_BOOL, "false", 32,
+                            "draw movies as the authoring player does (blend modes, JPEG bitmaps)");
+    var->attach([](CVar& v) { swf::set_full_fidelity(v.value.b); });
     return var;
 }();
 }  // namespace cvars

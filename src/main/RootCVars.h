@@ -13,4 +13,5 @@ extern CVar* d_pauseQuad;
 extern CVar* d_updateSpeed;
 extern CVar* d_DTMax;
 extern CVar* d_swfScriptTimeLimit;
+extern CVar* d_swfFullFidelity;
 }  // namespace cvars

@@ -23,6 +23,21 @@ struct GLEntryPoints {
     PFNGLGENPROGRAMSARBPROC glGenProgramsARB = nullptr;
     PFNGLBINDPROGRAMARBPROC glBindProgramARB = nullptr;
     PFNGLPROGRAMSTRINGARBPROC glProgramStringARB = nullptr;
+    PFNGLPROGRAMLOCALPARAMETER4FARBPROC glProgramLocalParameter4fARB = nullptr;
+    PFNGLISPROGRAMARBPROC glIsProgramARB = nullptr;
+    // Off-screen layers (the SWF player's blend modes in full fidelity).
+    PFNGLACTIVETEXTUREARBPROC glActiveTextureARB = nullptr;
+    PFNGLBLENDFUNCSEPARATEEXTPROC glBlendFuncSeparateEXT = nullptr;
+    PFNGLGENFRAMEBUFFERSEXTPROC glGenFramebuffersEXT = nullptr;
+    PFNGLDELETEFRAMEBUFFERSEXTPROC glDeleteFramebuffersEXT = nullptr;
+    PFNGLBINDFRAMEBUFFEREXTPROC glBindFramebufferEXT = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DEXTPROC glFramebufferTexture2DEXT = nullptr;
+    PFNGLGENRENDERBUFFERSEXTPROC glGenRenderbuffersEXT = nullptr;
+    PFNGLDELETERENDERBUFFERSEXTPROC glDeleteRenderbuffersEXT = nullptr;
+    PFNGLBINDRENDERBUFFEREXTPROC glBindRenderbufferEXT = nullptr;
+    PFNGLRENDERBUFFERSTORAGEEXTPROC glRenderbufferStorageEXT = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC glFramebufferRenderbufferEXT = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC glCheckFramebufferStatusEXT = nullptr;
 };
 
 // Filled by the display start-up; all none before it.

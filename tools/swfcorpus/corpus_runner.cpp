@@ -10,11 +10,13 @@
 #include "swf/base/base_file.h"
 #include "swf/base/log.h"
 #include "swf/builtins/builtins.h"
+#include "swf/display/player_front.h"
 #include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/load/movie_def_impl.h"
 #include "swf/format/settings.h"
 #include "swf/vm/as_globals.h"
+#include "swfcorpus/input_script.h"
 
 namespace swfcorpus {
 
@@ -66,6 +68,50 @@ void collect_trace(const char* text) {
   if (!g_trace) return;
   *g_trace += text;
   *g_trace += '\n';
+}
+
+// Hands the movie the recorded events from *next up to the next Wait
+// (which is used up too): pointer events through the root's pointer entry
+// point, each handled at once as a player handles a real one, key events
+// through the player's key entry point.
+void feed_input(swf::player* p, swf::root* r, const std::vector<input_event>& events, size_t* next,
+                int* buttons) {
+  int x = 0, y = 0, ignored = 0;
+  r->get_mouse_state(&x, &y, &ignored);
+  for (; *next < events.size(); ++*next) {
+    const input_event& e = events[*next];
+    if (e.kind == input_event::wait) {
+      ++*next;
+      return;
+    }
+    if (e.kind == input_event::mouse_move || e.kind == input_event::mouse_down ||
+        e.kind == input_event::mouse_up) {
+      const int last = *buttons;
+      if (e.kind == input_event::mouse_down) *buttons = 1;
+      if (e.kind == input_event::mouse_up) *buttons = 0;
+      x = e.x;
+      y = e.y;
+      r->notify_mouse_state(x, y, *buttons, last);
+      r->handle_mouse();
+    } else if ((e.kind == input_event::key_down || e.kind == input_event::key_up) && e.key_code) {
+      swf::notify_key_event(p, e.key_code, e.kind == input_event::key_down);
+    }
+  }
+}
+
+// The recorded input of a test folder; none when it has no input.json or
+// the file cannot be read (reported as a player error).
+std::vector<input_event> input_of(const fs::path& test_dir, std::vector<std::string>* errors) {
+  std::vector<input_event> events;
+  const fs::path file = test_dir / "input.json";
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return events;
+  std::string why;
+  if (!read_input_script(read_text(file), &events, &why)) {
+    errors->push_back("input.json: " + why);
+    events.clear();
+  }
+  return events;
 }
 
 std::string trim_end(std::string s) {
@@ -121,7 +167,13 @@ test_result run_test(const fs::path& test_dir, double budget_seconds) {
       swf::gc_ptr<swf::root> root = new swf::root(p.get(), def.get());
       float rate = def->get_frame_rate() > 0 ? def->get_frame_rate() : 24.0f;
       int frames = frames_of(test_dir);
-      for (int i = 0; i < frames; ++i) root->advance(1.0f / rate);
+      const std::vector<input_event> input = input_of(test_dir, &r.errors);
+      size_t next_event = 0;
+      int buttons = 0;
+      for (int i = 0; i < frames; ++i) {
+        root->advance(1.0f / rate);
+        feed_input(p.get(), root.get(), input, &next_event, &buttons);
+      }
     }
   }
   g_trace = nullptr;
@@ -176,7 +228,12 @@ summary summarize(const std::vector<test_result>& results,
 }
 
 std::string guess_reason(const fs::path& test_dir, const test_result& r) {
-  if (fs::exists(test_dir / "input.json")) return "needs scripted mouse and key input";
+  std::error_code ec;
+  const std::string prefix = fs::exists(test_dir / "input.json", ec) ? "with its recorded input: " : "";
+  return prefix + guess_cause(r);
+}
+
+std::string guess_cause(const test_result& r) {
   for (const std::string& e : r.errors) {
     size_t at = e.find("unknown class '");
     if (at != std::string::npos) {

@@ -1,6 +1,7 @@
 // Conformance runner over the ActionScript 1/2 test corpus: plays each
-// test movie for the frames its test.toml names, collects what it traces
-// and compares that with its output.txt.
+// test movie for the frames its test.toml names, handing it the mouse and
+// key input it recorded (input.json) after each frame, collects what it
+// traces and compares that with its output.txt.
 //
 // The player is deliberately smaller than the reference player and gives
 // some actions its own meaning, so a checked-in list names the tests that
@@ -55,6 +56,8 @@ summary summarize(const std::vector<test_result>& results,
 // A one-line reason for a mismatch, from what the player logged and what
 // the test needs (for writing the known-differences list).
 std::string guess_reason(const fs::path& test_dir, const test_result& r);
+// The cause part of it, from the player's errors and the first difference.
+std::string guess_cause(const test_result& r);
 
 // First line where the two texts differ, as a short description.
 std::string first_difference(const std::string& expected, const std::string& actual);

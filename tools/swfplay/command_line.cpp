@@ -62,6 +62,10 @@ bool parse_arguments(int argc, const char* const* argv, arguments* a) {
     } else if (!std::strcmp(arg, "--frames") && has_value) {
       if (!parse_number(argv[++i], &n) || n < 0 || n > k_max_frame || n != int(n)) return false;
       a->play.frames = int(n);
+    } else if (!std::strcmp(arg, "--fidelity") && has_value) {
+      const char* mode = argv[++i];
+      if (std::strcmp(mode, "full") && std::strcmp(mode, "default")) return false;
+      a->play.full_fidelity = !std::strcmp(mode, "full");
     } else if (!std::strcmp(arg, "--png") && has_value) {
       a->play.png = argv[++i];
     } else if (!std::strcmp(arg, "--scale") && has_value) {

@@ -2,7 +2,9 @@
 // OpenGL renderer and writes the shown frame as a PNG of the movie's stage.
 // The window is an offscreen one (SDL's offscreen driver unless
 // SDL_VIDEODRIVER says otherwise). The movie's log is silent unless --trace
-// asks for it on stdout; --click and --move drive the pointer.
+// asks for it (trace output on stdout, other messages on stderr); --click
+// and --move drive the pointer. Movies the movie loads come from its
+// folder; its fscommand("quit") ends the run.
 #include <SDL.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "render/Display.h"
 #include "swf/base/log.h"
+#include "swf/vm/as_globals.h"
 #include "swfplay/command_line.h"
 #include "swfplay/swfplay.h"
 
@@ -21,7 +24,7 @@ namespace {
 
 const char k_usage[] =
     "usage: swfplay FILE.swf [--frames N] [--png OUT.png] [--scale F] [--trace]\n"
-    "               [--click X,Y@FRAME]... [--move X,Y@FRAME]...\n"
+    "               [--fidelity default|full] [--click X,Y@FRAME]... [--move X,Y@FRAME]...\n"
     "\n"
     "Plays an SWF movie headless and writes the shown frame as a PNG.\n"
     "\n"
@@ -30,7 +33,14 @@ const char k_usage[] =
     "  --png OUT.png  write the shown frame: the movie's stage at its own size,\n"
     "                 on the movie's background colour, or white when it sets none\n"
     "  --scale F      enlarge (or shrink) the picture by F (default 1)\n"
-    "  --trace        print trace output on stdout, other log on stderr\n"
+    "  --trace        print what the movie traces on stdout, the player's other\n"
+    "                 messages on stderr\n"
+    "  --fidelity full\n"
+    "                 draw as the authoring player does where the engine's own\n"
+    "                 rendering simplifies: blend modes, JPEG bitmaps decoded, a\n"
+    "                 background colour set inside a sprite; for previewing new\n"
+    "                 content (games turn it on with d_swfFullFidelity). The\n"
+    "                 default, \"default\", draws as a shipped game does\n"
     "  --click X,Y@FRAME\n"
     "                 press the left button at stage pixel X,Y before advance\n"
     "                 FRAME (from 1) and release it before the next one\n"
@@ -62,6 +72,9 @@ int main(int argc, char** argv) {
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
   swf::register_log_callback(a.trace ? swfplay::print_log : nullptr);
+  swf::set_trace_listener(a.trace ? swfplay::print_trace : nullptr);
+  a.play.folder = swfplay::folder_of(a.movie);
+  if (a.play.folder.empty()) a.play.folder = "./";
   const swfplay::stage st = swfplay::read_stage(bytes);
   if (!st.ok) {
     std::fprintf(stderr, "swfplay: %s is not an SWF movie\n", a.movie);

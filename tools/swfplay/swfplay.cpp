@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <strings.h>
 
 #include "config/CVar.h"
 #include "render/Display.h"
@@ -17,7 +20,10 @@
 #include "swf/builtins/builtins.h"
 #include "swf/display/root.h"
 #include "swf/load/execute_tags.h"
+#include "swf/format/settings.h"
 #include "swf/load/movie_def_impl.h"
+#include "swf/format/settings.h"
+#include "swf/vm/as_globals.h"
 #include "swf/render/engine_texture_bridge.h"
 #include "swf/display/handler_mask_renderer.h"
 #include "swf/render/render_handler_ogl.h"
@@ -42,6 +48,8 @@ bool sets_background(const swf::movie_def_impl& def) {
 }
 
 void draw_frame(swf::root* r, swf::render_handler* rh, const swf::movie_def_impl* def, bool white) {
+  // The authoring player also takes a colour that a sprite's timeline sets.
+  if (swf::get_full_fidelity() && r->has_background_color()) white = false;
   const swf::rgba bg = white ? swf::rgba(255, 255, 255, 255) : r->get_background_color();
   render::applyViewport(false);   // also hands queued draws to GL before the clear
   glClearColor(bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, 1.0f);
@@ -50,6 +58,32 @@ void draw_frame(swf::root* r, swf::render_handler* rh, const swf::movie_def_impl
   rh->begin_display(bg, 0, 0, render::logicalWidth(), render::logicalHeight(), f.x_min, f.x_max, f.y_min, f.y_max);
   r->display();
   rh->end_display();
+}
+
+// What the movie being played asked for through fscommand and the files
+// it loaded (the streams read from these buffers).
+bool g_quit_requested = false;
+std::string g_folder;
+std::vector<std::vector<unsigned char>> g_loaded;
+
+void note_fscommand(swf::character*, const char* command, const char*) {
+  if (command && strcasecmp(command, "quit") == 0) g_quit_requested = true;
+}
+
+// Movies the movie loads: the player asks for the work folder (the played
+// movie's folder) followed by a name it has already checked to stay inside;
+// nothing outside that folder is opened.
+swf::base_file* folder_opener(const char* path) {
+  const std::string p = path ? path : "";
+  if (g_folder.empty() || p.compare(0, g_folder.size(), g_folder) != 0 || p.find("..") != std::string::npos)
+    return nullptr;
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return nullptr;
+  g_loaded.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char>& data = g_loaded.back();
+  auto* f = new swf::base_file(swf::base_file::memory_buffer, int(data.size()), data.data());
+  f->set_name(path);
+  return f;
 }
 
 void set_int_cvar(const char* name, int value) {
@@ -105,13 +139,23 @@ int stage_to_movie(int pixel, float far_edge_twips, int stage_pixels) {
   return int(v < -limit ? -limit : v > limit ? limit : v);
 }
 
-void print_log(bool, const char* text) {
-  // trace lines arrive as trace wrote them ("%s\n"); other messages get a
-  // line end when they lack one.
-  const size_t n = std::strlen(text);
+void print_trace(const char* text) {
   std::fputs(text, stdout);
-  if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+void print_log(bool, const char* text) {
+  if (swf::log_is_trace()) return;   // print_trace has it, whole
+  // Messages get a line end when they lack one.
+  const size_t n = std::strlen(text);
+  std::fputs(text, stderr);
+  if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stderr);
+}
+
+std::string folder_of(const std::string& movie_path) {
+  const size_t slash = movie_path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : movie_path.substr(0, slash + 1);
 }
 
 void use_logical_size(int width, int height) {
@@ -121,6 +165,8 @@ void use_logical_size(int width, int height) {
 }
 
 int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
+  const bool fidelity_before = swf::get_full_fidelity();
+  swf::set_full_fidelity(o.full_fidelity);
   swf::render_handler* rh = swf::create_render_handler_ogl();
   rh->initialize();
   rh->set_antialiasing(true);
@@ -135,6 +181,11 @@ int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
     swf::install_action_interpreter();
     swf::install_builtin_classes();
     swf::gc_ptr<swf::player> p = new swf::player;
+    g_folder = o.folder;
+    g_quit_requested = false;
+    if (!o.folder.empty()) p->set_workdir(o.folder.c_str());
+    swf::register_file_opener_callback(o.folder.empty() ? nullptr : folder_opener);
+    swf::register_fscommand_callback(note_fscommand);
     swf::gc_ptr<swf::movie_def_impl> def = new swf::movie_def_impl;
     def->read(memory_file(bytes));
     const bool white = !sets_background(*def);
@@ -152,6 +203,7 @@ int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
       }
       r->advance(1.0f / rate);
       draw_frame(r.get(), rh, def.get(), white);
+      if (g_quit_requested) break;
     }
     if (o.frames == 0) draw_frame(r.get(), rh, def.get(), white);
     if (o.png && !render::saveScreenshotPng(o.png)) {
@@ -159,10 +211,14 @@ int play_movie(const std::vector<unsigned char>& bytes, const options& o) {
       status = 1;
     }
   }
+  swf::register_fscommand_callback(nullptr);
+  swf::register_file_opener_callback(nullptr);
+  g_loaded.clear();
   swf::set_texture_bridge(nullptr);
   swf::set_mask_renderer(nullptr);
   swf::set_render_handler(nullptr);
   delete rh;
+  swf::set_full_fidelity(fidelity_before);
   return status;
 }
 

@@ -9,6 +9,7 @@
 // size set to the stage size (times the scale) the picture is the stage at
 // its own size.
 #pragma once
+#include <string>
 #include <vector>
 
 namespace swfplay {
@@ -69,18 +70,28 @@ struct options {
   int frames = 1;                // advances before the frame that is shown
   const char* png = nullptr;     // where to write the shown frame
   std::vector<pointer_event> pointer_events;   // in command-line order
+  bool full_fidelity = false;    // draw as the authoring player does (see swf::set_full_fidelity)
+  std::string folder;            // movies the movie loads come from here (empty: none)
 };
 
-// The log callback of --trace: the player's messages and errors (and what
-// scripts trace) on stdout, each text ending its line.
+// The two outputs of --trace: what scripts trace goes to stdout alone, a
+// line each (print_trace, the trace listener); every other message of the
+// player (errors, warnings, unknown tags) goes to stderr (print_log, the
+// log callback), so the trace can be compared with a reference as it is.
+void print_trace(const char* text);
 void print_log(bool is_error, const char* text);
+
+// The folder of a movie path ("" for a bare name), ending in '/'.
+std::string folder_of(const std::string& movie_path);
 
 // Plays a movie through the player and the OpenGL render handler: `frames`
 // advances, each after the pointer events scheduled before it and followed
 // by a drawn frame (frame 0 is drawn when there are none). The stage is
 // cleared to the movie's background colour, or white when the movie sets
-// none. Needs an open engine display. Returns 0, or 1 when the PNG could
-// not be written.
+// none (in full fidelity: when no timeline, a sprite's included, sets one).
+// A movie's fscommand("quit") ends the run after that advance, as a
+// standalone player closes. Needs an open engine display. Returns 0, or 1
+// when the PNG could not be written.
 int play_movie(const std::vector<unsigned char>& bytes, const options& o);
 
 }  // namespace swfplay

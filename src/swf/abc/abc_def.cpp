@@ -38,7 +38,9 @@ const char* abc_def::get_multiname_namespace(int index) const {
 }
 
 int abc_def::find_class(const char* name) const {
-  if (!name) return -1;
+  // An empty name names no class: a class without a name (or a SymbolClass
+  // entry without one) must not pass for another.
+  if (!name || !*name) return -1;
   base_string wanted(name);
   // A qualified name "pkg.Name" or "pkg::Name" matches the class Name in
   // namespace pkg; a plain name matches the plain class name.

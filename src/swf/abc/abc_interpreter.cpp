@@ -10,6 +10,7 @@
 
 #include "swf/abc/abc_runtime.h"
 #include "swf/abc/as_3_function.h"
+#include "swf/vm/as_globals.h"
 #include "swf/base/log.h"
 
 namespace swf {
@@ -347,13 +348,12 @@ bool frame::step() {
       return false;
     case 0x56: {
       if (!argc_operand(&a)) return false;
-      gc_ptr<as_object> arr = new as_object(m_env->get_player());
-      for (int i = a - 1; i >= 0; --i) {
-        char key[16];
-        std::snprintf(key, sizeof key, "%d", i);
-        arr->set_member(base_stringi(key), pop());
-      }
-      arr->builtin_member(base_stringi("length"), as_value(a));
+      // A real Array (the same the AS1/2 literal makes), so that its
+      // length and methods work.
+      array<as_value> items;
+      items.resize(a);
+      for (int i = int(a) - 1; i >= 0; --i) items[i] = pop();
+      gc_ptr<as_object> arr = make_array(m_env->get_player(), a ? &items[0] : nullptr, int(a));
       ABC_TRACE("EX: newarray\t %d\n", a);
       push(as_value(arr.get()));
       break;

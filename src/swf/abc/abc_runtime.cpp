@@ -2,6 +2,7 @@
 
 #include "swf/abc/as_3_function.h"
 #include "swf/base/log.h"
+#include "swf/vm/as_globals.h"
 #include "swf/vm/player.h"
 
 namespace swf {
@@ -62,7 +63,9 @@ as_object* ensure_class(player* p, abc_def* block, int index, int depth) {
   // The base's creation may have made this one (a chain that loops).
   if (global->get_own_member(name, &existing) && existing.to_object()) return existing.to_object();
   gc_ptr<as_class> cls = new as_class(p, block, index, base);
-  global->set_member(name, as_value(cls.get()));
+  // A class without a name is made for the script that declares it but is
+  // not registered under the empty name, where any empty lookup would find it.
+  if (!name.empty()) global->set_member(name, as_value(cls.get()));
   as_value result;
   as_environment env(p);
   fn_call init(&result, as_value(cls.get()), &env, 0, -1);
@@ -75,8 +78,10 @@ as_object* ensure_class(player* p, abc_def* block, int index, int depth) {
 void set_abc_trace_output(abc_trace_fn fn) { s_trace_output = fn; }
 
 void abc_trace(const char* text) {
+  // Without an output of its own, trace goes where AS1/2's trace goes (the
+  // log, marked as trace, and the trace listener).
   if (s_trace_output) s_trace_output(text);
-  else log_msg("%s\n", text);
+  else as_trace(text);
 }
 
 void abc_run_scripts(player* p, abc_def* block) {

@@ -7,6 +7,7 @@
 #include "swf/action/action.h"
 #include "swf/action/interpreter_internal.h"
 #include "swf/format/action_listing.h"
+#include "swf/display/root.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/load/movie_def_impl.h"
 
@@ -63,6 +64,10 @@ bool run_over_budget() {
   return true;
 }
 
+root* root_of(as_object* target) {
+  return target && target->is(AS_CHARACTER) ? static_cast<character*>(target)->get_root() : nullptr;
+}
+
 void report_stopped_run(as_object* target) {
   base_string where = "an unnamed movie";
   int frame = 0;
@@ -86,7 +91,8 @@ void report_stopped_run(as_object* target) {
                 where.c_str(), frame + 1, base_string::MAX_LENGTH);
       break;
     case stop_reason::time:
-      log_error("error: the script of movie %s at frame %d ran longer than %g s and was stopped\n",
+      log_error("error: the script of movie %s at frame %d ran longer than %g s and was stopped; "
+                "the movie's scripts stay stopped until it is loaded again\n",
                 where.c_str(), frame + 1, s_time_limit);
       break;
   }
@@ -161,6 +167,12 @@ void execute(action_buffer* buf, as_environment* env, int start, int length, as_
   action_handler* table = handler_table();
   run_scope scope;
   if (scope.too_deep()) return;
+  // No reference is taken on the root: a root runs frame 0 while it is
+  // being made, before anything holds it.
+  if (scope.outermost()) {
+    root* movie_root = root_of(env->get_target());
+    if (movie_root && movie_root->scripts_stopped()) return;
+  }
 
   action_context cx;
   cx.buf = buf;
@@ -196,7 +208,11 @@ void execute(action_buffer* buf, as_environment* env, int start, int length, as_
     cx.pc = cx.next_pc;
   }
   if (as_object* t = cx.original_target.get()) env->set_target(t);
-  if (scope.outermost() && s_run_stopped) report_stopped_run(cx.original_target.get());
+  if (scope.outermost() && s_run_stopped) {
+    report_stopped_run(cx.original_target.get());
+    root* movie_root = root_of(cx.original_target.get());
+    if (s_stop_reason == stop_reason::time && movie_root) movie_root->stop_scripts();
+  }
 }
 
 void execute_block(action_buffer* buf, as_environment* env, character* target) {

@@ -2,6 +2,7 @@
 // Get/SetMember, Delete, object and array literals, enumeration,
 // instanceof and casts, Extends and With.
 #include "swf/action/interpreter_internal.h"
+#include "swf/vm/builtin_tables.h"
 #include "swf/vm/player.h"
 
 namespace swf {
@@ -89,23 +90,8 @@ as_value get_member_of(action_context& cx, const as_value& target, const base_st
       return call_function(prop_value(resolve), cx.env, target, {as_value(name)});
     return as_value();
   }
-  const char* class_name = target.is_string() ? "String"
-                           : target.is_number() ? "Number"
-                           : target.is_bool() ? "Boolean"
-                                              : nullptr;
-  player* p = cx.get_player();
-  if (!class_name || !p || !p->get_global()) return result;
-  as_value ctor, proto;
-  if (!p->get_global()->get_member(base_stringi(class_name), &ctor)) return result;
-  as_object* ctor_obj = prop_value(ctor).to_object();
-  if (!ctor_obj || !ctor_obj->get_member(base_stringi("prototype"), &proto)) return result;
-  as_object* proto_obj = prop_value(proto).to_object();
-  if (!proto_obj || !proto_obj->get_member(key, &result)) return as_value();
-  if (result.is_property()) {
-    as_property* prop = result.to_property();
-    if (!prop || !prop->m_getter) return as_value();
-    return call_function(as_value(prop->m_getter.get()), cx.env, target, nullptr, 0);
-  }
+  // Strings, numbers and booleans: the player's method tables.
+  if (!get_builtin_value_member(cx.get_player(), target, key, &result)) return as_value();
   return result;
 }
 
@@ -189,8 +175,12 @@ void op_enumerate2(action_context& cx, const operands&) {
   enumerate_value(cx, v);
 }
 
+// The operands are copied off the stack first: reading a property operand
+// runs its getter, whose calls may grow (and so move) the stack.
 void op_instance_of(action_context& cx, const operands&) {
-  bool is = is_instance_of(cx.env->top(1), cx.env->top(0), cx.env);
+  const as_value obj = cx.env->top(1);
+  const as_value ctor = cx.env->top(0);
+  bool is = is_instance_of(obj, ctor, cx.env);
   pop_n(cx, 2);
   cx.env->push(as_value(is));
 }
@@ -198,7 +188,8 @@ void op_instance_of(action_context& cx, const operands&) {
 // (constructor, object): the object when it is an instance, else null.
 void op_cast(action_context& cx, const operands&) {
   as_value obj = prop_value(cx.env->top(0));
-  bool is = is_instance_of(obj, cx.env->top(1), cx.env);
+  const as_value ctor = cx.env->top(1);
+  bool is = is_instance_of(obj, ctor, cx.env);
   pop_n(cx, 2);
   cx.env->push(is ? obj : as_value(static_cast<as_object*>(nullptr)));
 }

@@ -315,13 +315,18 @@ void op_constant_pool(action_context& cx, const operands& ops) {
   buf->m_dictionary.clear();
   bool exceeded = false;
   for (int i = 0; i < count; ++i) {
-    if (exceeded || at >= ops.size) {
+    // A text cut off by the end of the action (no terminating zero) runs
+    // past it as much as a missing one does.
+    bool whole = false;
+    base_string text;
+    if (!exceeded && at < ops.size) text = ops.text(&at, &whole);
+    if (!whole) {
       if (!exceeded) log_error("error: action buffer dict length exceeded\n");
       exceeded = true;
       buf->m_dictionary.push_back(base_string("<invalid>"));
       continue;
     }
-    buf->m_dictionary.push_back(ops.text(&at));
+    buf->m_dictionary.push_back(text);
   }
 }
 

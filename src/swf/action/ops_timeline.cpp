@@ -71,9 +71,11 @@ void op_goto_frame2(action_context& cx, const operands& ops) {
   if (!ch || frame.is_undefined()) return;
   if (frame.is_string()) {
     if (!ch->goto_labeled_frame(frame.to_base_string())) {
+      // Through as_value's integer conversion, which limits huge and
+      // non-finite numbers instead of overflowing.
       double n;
       if (!string_to_number(&n, frame.to_string())) return;
-      ch->goto_frame(int(n));
+      ch->goto_frame(as_value(n).to_int());
     }
   } else {
     ch->goto_frame(frame.to_int());

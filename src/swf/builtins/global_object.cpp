@@ -15,7 +15,6 @@
 
 namespace swf {
 
-const char* const k_version_text = "WIN Sep 23 2013 13:13:13";
 const char* const k_capabilities_version = "WIN 9,0,45,0";
 
 namespace {
@@ -66,9 +65,10 @@ void parse_int(const fn_call& fn) {
   fn.result->set_double(negative ? -v : v);
 }
 
+// isNaN answers only a call with exactly one argument; any other count is false.
 void is_nan(const fn_call& fn) {
   double v = arg_number(fn, 0);
-  fn.result->set_bool(fn.nargs > 0 && v != v);
+  fn.result->set_bool(fn.nargs == 1 && v != v);
 }
 
 void register_class(const fn_call& fn) { register_class_method(fn); }

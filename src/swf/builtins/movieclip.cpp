@@ -10,6 +10,7 @@
 #include "swf/builtins/builtin_util.h"
 #include "swf/builtins/classes.h"
 #include "swf/load/create_movie.h"
+#include "swf/display/as3_clip.h"
 #include "swf/display/edit_text_character.h"
 #include "swf/display/instance_factory.h"
 #include "swf/display/movie_loading.h"
@@ -103,6 +104,10 @@ void mc_get_next_highest_depth(const fn_call& fn) {
   }
   fn.result->set_int(highest - (SCRIPT_DEPTH_OFFSET - 1));
 }
+
+// Frame scripts work on ActionScript 1/2 clips too: they run after the
+// frame's own actions.
+void mc_add_frame_script(const fn_call& fn) { add_frame_scripts(this_sprite(fn), fn); }
 
 sprite_instance* parent_clip(character* ch) {
   character* p = ch ? ch->get_parent() : nullptr;
@@ -444,6 +449,7 @@ void fill_movieclip_method_table() {
   add_method(t, "createTextField", mc_create_text_field);
   add_method(t, "attachMovie", mc_attach_movie);
   add_method(t, "removeMovieClip", mc_remove);
+  add_method(t, "addFrameScript", mc_add_frame_script);
   add_method(t, "hitTest", mc_hit_test);
   add_method(t, "startDrag", mc_start_drag);
   add_method(t, "stopDrag", mc_stop_drag);
@@ -479,6 +485,10 @@ void register_class_method(const fn_call& fn) {
   as_function* ctor = arg(fn, 1).to_function();
   if (!ctor) return;
   def->m_script_class = ctor;
+  // Only the definition may hold the class, and definitions are outside the
+  // heap: the reachability pass must still see the constructor (its
+  // prototype's methods serve every instance made later).
+  if (player* p = fn.get_player()) p->add_root_object(ctor);
   if (player::get_verbose_action()) log_msg("registerClass '%s'\n", name.c_str());
   fn.result->set_bool(true);
 }

@@ -1,10 +1,12 @@
 #include "swf/define/bitmap_character.h"
 
-#include <memory>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "swf/base/log.h"
 #include "swf/define/image.h"
+#include "swf/define/jpeg_bits.h"
 #include "swf/format/inflater.h"
 #include "swf/define/movie_definition.h"
 #include "swf/format/settings.h"
@@ -127,9 +129,55 @@ void define_bits_lossless_loader(swf_stream* in, int tag_type, movie_definition_
   m->add_bitmap_character(id, new bitmap_character(bi));
 }
 
-// JPEG data is never decoded: a shared placeholder texture stands in.
+namespace {
+
+std::vector<uint8_t> read_rest(swf_stream* in, int limit) {
+  int n = in->remaining();
+  if (limit >= 0 && n > limit) n = limit;
+  std::vector<uint8_t> bytes(size_t(n > 0 ? n : 0));
+  if (n > 0) in->read_bytes(bytes.data(), n);
+  return bytes;
+}
+
+// The tag's image decoded (full fidelity), or null: the JPEG data joined to
+// the movie's tables for DefineBits, and for DefineBitsJPEG3 the zlib alpha
+// plane after the JPEG part.
+bitmap_info* decode_jpeg_tag(swf_stream* in, int tag_type, movie_definition_sub* m) {
+  int jpeg_size = -1;
+  if (tag_type == 35) jpeg_size = int(in->read_u32() & 0x7FFFFFFF);
+  const std::vector<uint8_t> data = read_rest(in, jpeg_size);
+  const jpeg_tables* tables = tag_type == 6 ? m->get_jpeg_loader() : nullptr;
+  const std::vector<uint8_t> jpeg =
+      tables ? join_jpeg_streams(static_cast<const uint8_t*>(tables->m_data.data()), size_t(tables->m_data.size()),
+                                 data.data(), data.size())
+             : join_jpeg_streams(nullptr, 0, data.data(), data.size());
+  std::unique_ptr<image::image_base> rgb(decode_jpeg_bitmap(jpeg, nullptr));
+  if (!rgb) return nullptr;
+  if (tag_type != 35 || in->remaining() <= 0) return make_bitmap_from_image(*rgb);
+  const int64_t pixels = int64_t(rgb->width) * rgb->height;
+  if (!plausible_size(in, pixels)) return make_bitmap_from_image(*rgb);
+  std::vector<uint8_t> alpha(size_t(pixels > 0 ? pixels : 1), 255);
+  int produced = inflate_wrapper(in, alpha.data(), int(pixels));
+  if (produced < pixels) log_error("error: jpeg bitmap alpha plane is shorter than its %dx%d image\n", rgb->width, rgb->height);
+  std::unique_ptr<image::image_base> rgba(decode_jpeg_bitmap(jpeg, &alpha));
+  return rgba ? make_bitmap_from_image(*rgba) : nullptr;
+}
+
+}  // namespace
+
+// The engine's own rendering never decodes JPEG data: a shared placeholder
+// texture stands in, as shipped games expect. Full fidelity decodes it.
 void define_bits_jpeg_loader(swf_stream* in, int tag_type, movie_definition_sub* m) {
   int id = in->read_u16();
+  if (get_full_fidelity()) {
+    if (bitmap_info* bi = decode_jpeg_tag(in, tag_type, m)) {
+      m->add_bitmap_character(id, new bitmap_character(bi));
+      return;
+    }
+    log_error("error: jpeg bitmap %d does not decode\n", id);
+    m->add_bitmap_character(id, new bitmap_character(new bitmap_info));
+    return;
+  }
   if (tag_type == 35) {
     SWF_TRACE_PARSE("  define_bits_jpeg3_loader: charid = %d pos = 0x%x\n", id, in->get_position());
     in->read_u32();   // size of the JPEG part

@@ -29,4 +29,8 @@ bitmap_info* shared_texture_bitmap(const char* file_name) {
   return bi ? bi : new bitmap_info;
 }
 
+image::image_base* decode_jpeg(const uint8_t* data, size_t size) {
+  return s_bridge && data && size ? s_bridge->decode_jpeg(data, size) : nullptr;
+}
+
 }  // namespace swf

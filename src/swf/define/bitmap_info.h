@@ -4,6 +4,9 @@
 // texture_bridge; while none is installed (tools, tests, headless runs) every
 // bitmap is an empty placeholder of size 0 x 0.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "swf/base/ref_counted.h"
 
 namespace swf {
@@ -20,6 +23,10 @@ class bitmap_info : public ref_counted {
   virtual float get_declared_height() const { return 0.0f; }
   virtual void  set_declared_size(float width, float height) {}
   virtual void  set_dynamic(bool on) {}
+  // Whether every texel is fully opaque (what an additive pass needs to be
+  // exact). Bitmaps of unknown content count as opaque.
+  virtual bool  is_opaque() const { return true; }
+  virtual void  set_opaque(bool on) {}
 };
 
 // What loading needs from the engine's textures and the render handler.
@@ -37,6 +44,9 @@ class texture_bridge {
   virtual bitmap_info* find_atlas_bitmap(const char* file_name) = 0;
   // The texture file loaded once and shared.
   virtual bitmap_info* shared_texture_bitmap(const char* file_name) = 0;
+  // Complete JPEG data (SOI to EOI) decoded to an rgb image, or null when
+  // it does not decode.
+  virtual image::image_base* decode_jpeg(const uint8_t* data, size_t size) { return nullptr; }
 };
 
 void set_texture_bridge(texture_bridge* bridge);
@@ -47,5 +57,6 @@ bitmap_info* make_bitmap_from_image(const image::image_base& img);
 bitmap_info* make_named_texture_bitmap(const char* name);
 bitmap_info* find_atlas_bitmap(const char* file_name);   // null when absent
 bitmap_info* shared_texture_bitmap(const char* file_name);
+image::image_base* decode_jpeg(const uint8_t* data, size_t size);   // null without a bridge
 
 }  // namespace swf

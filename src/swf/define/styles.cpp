@@ -100,6 +100,10 @@ void fill_style::set_bitmap_matrix(const matrix& file_matrix) {
 rgba fill_style::sample_gradient(int ratio) const {
   int n = m_gradients.size();
   if (n == 0) return m_color;
+  // The last ramp entry is also what pads the area past the gradient's end,
+  // where the last record holds: with records repeated at ratio 255 that
+  // is the last of them, not the left one.
+  if (ratio >= 255 && m_gradients[n - 1].m_ratio == 255) return m_gradients[n - 1].m_color;
   if (ratio < m_gradients[0].m_ratio) return m_gradients[0].m_color;
   for (int i = 1; i < n; ++i) {
     const gradient_record& g0 = m_gradients[i - 1];
@@ -143,7 +147,10 @@ static const uint8_t* radial_ratios() {
 image::image_base* fill_style::create_gradient_image() const {
   if (!is_gradient()) return nullptr;
   rgba ramp[256];
-  for (int i = 0; i < 256; ++i) ramp[i] = sample_gradient(i);
+  // A gradient without records has no colour at all: it fills with nothing
+  // (the style's own colour is only a default, never authored).
+  const rgba none(0, 0, 0, 0);
+  for (int i = 0; i < 256; ++i) ramp[i] = m_gradients.empty() ? none : sample_gradient(i);
   if (m_type == FILL_LINEAR_GRADIENT) {
     image::image_base* img = image::create_rgba(256, 1);
     for (int x = 0; x < 256; ++x) put_bgra(img->scanline(0) + 4 * x, ramp[x]);

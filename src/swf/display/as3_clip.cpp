@@ -65,15 +65,7 @@ void clip_prev_frame(const fn_call& fn) {
 }
 
 // addFrameScript(frame, function, ...): 0-based frames, in pairs.
-void clip_add_frame_script(const fn_call& fn) {
-  sprite_instance* clip = this_clip(fn);
-  if (!clip) return;
-  for (int i = 0; i + 1 < fn.nargs; i += 2) {
-    double frame = fn.arg(i).get_property_value().to_number();
-    if (!(frame >= 0 && frame < clip->get_frame_count())) continue;
-    clip->add_frame_script(int(frame), fn.arg(i + 1).get_property_value());
-  }
-}
+void clip_add_frame_script(const fn_call& fn) { add_frame_scripts(this_clip(fn), fn); }
 
 // addEventListener(type, listener): looks up flash.MouseEvent and nothing
 // more; events are not delivered to AS3 listeners.
@@ -118,6 +110,15 @@ void ensure_movieclip_methods(player* p) {
 }
 
 }  // namespace
+
+void add_frame_scripts(sprite_instance* clip, const fn_call& fn) {
+  if (!clip) return;
+  for (int i = 0; i + 1 < fn.nargs; i += 2) {
+    double frame = fn.arg(i).get_property_value().to_number();
+    if (!(frame >= 0 && frame < clip->get_frame_count())) continue;
+    clip->add_frame_script(int(frame), fn.arg(i + 1).get_property_value());
+  }
+}
 
 void as3_construct_clip(sprite_instance* clip) {
   movie_definition_sub* def = clip ? clip->get_movie_definition() : nullptr;

@@ -8,11 +8,17 @@
 namespace swf {
 
 class sprite_instance;
+struct fn_call;
 
 // Called on a clip's first advance: when its movie is ActionScript 3 and a
 // class is linked to the clip's character (or, for the root clip, to id
 // 0), the clip gets the class's prototype and the class's constructor runs
 // with the clip as this. Does nothing otherwise.
 void as3_construct_clip(sprite_instance* clip);
+
+// addFrameScript(frame, function, ...) on clip: the (0-based frame,
+// function) pairs of the call's arguments; a frame outside the clip is
+// skipped, a value that is no function removes that frame's script.
+void add_frame_scripts(sprite_instance* clip, const fn_call& fn);
 
 }  // namespace swf

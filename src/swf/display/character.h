@@ -123,7 +123,15 @@ class character : public as_object {
   void set_name(const base_string& name) { m_name = name; }
   int  get_depth() const { return m_depth; }
   void set_depth(int d) { m_depth = d; }
+  // Taken off its parent's display list (and not put back): it is gone
+  // from the stage and no longer hears events sent to listeners (Key),
+  // even while scripts still hold it.
+  void set_removed(bool removed) { m_removed = removed; }
+  bool is_removed() const { return m_removed; }
   int  get_clip_depth() const { return m_clip_depth; }
+  // The PlaceObject3 blend mode (0 and 1 normal); drawn in full fidelity.
+  int  get_blend_mode() const { return m_blend_mode; }
+  void set_blend_mode(int mode) { m_blend_mode = uint8_t(mode); }
   void set_clip_depth(int d) { m_clip_depth = d; }
   float get_ratio() const { return m_ratio; }
   void set_ratio(float r) { m_ratio = r; }
@@ -148,8 +156,10 @@ class character : public as_object {
   matrix              m_matrix;
   float               m_ratio = 0;
   int                 m_clip_depth = 0;
+  uint8_t             m_blend_mode = 0;
   bool                m_visible = true;
   int                 m_depth = 0;
+  bool                m_removed = false;
   void*               m_user_ptr = nullptr;
   event_hook_fn       m_event_hook = nullptr;
   display_hook_fn     m_display_hook = nullptr;

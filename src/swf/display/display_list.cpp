@@ -26,6 +26,7 @@ void display_list::insert(int index, character* ch) {
   if (index < 0) index = 0;
   if (index > m_list.size()) index = m_list.size();
   m_list.insert(index, gc_ptr<character>(ch));
+  ch->set_removed(false);
 }
 
 bool display_list::change_depth(character* ch, int depth) {
@@ -49,6 +50,7 @@ void display_list::remove_at(int index) {
   ch->on_event(event_id(event_id::KILLFOCUS));
   ch->on_event(event_id(event_id::UNLOAD));
   ch->set_depth(0);
+  ch->set_removed(true);
   if (root* r = ch->get_root()) r->get_keypress_listeners().remove(ch.get());
 }
 

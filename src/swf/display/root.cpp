@@ -49,8 +49,14 @@ void listener::compact() {
 
 void listener::notify(const event_id& id) {
   compact();
+  // A clip taken off the stage hears nothing more, even while a script
+  // still holds it.
   array<gc_ptr<as_object>> live;
-  for (auto& item : m_items) live.push_back(gc_ptr<as_object>(item.get()));
+  for (auto& item : m_items) {
+    as_object* obj = item.get();
+    if (obj->is(AS_CHARACTER) && static_cast<character*>(obj)->is_removed()) continue;
+    live.push_back(gc_ptr<as_object>(obj));
+  }
   for (auto& obj : live) obj->on_event(id);
 }
 
@@ -153,14 +159,25 @@ void root::apply_flash_vars() {
   }
 }
 
-void root::advance(float delta_seconds) {
+void root::handle_mouse() {
   if (!m_movie) return;
   Kest::ScopedLock lock(swf_engine_mutex());
   gc_ptr<root> hold(this);
+  update_mouse();
+}
+
+void root::update_mouse() {
   gc_ptr<sprite_instance> movie = m_movie;
   m_mouse_button_state.m_topmost_entity =
       movie->get_topmost_mouse_entity(m_mouse_x * 20.0f, m_mouse_y * 20.0f);
   generate_mouse_button_events();
+}
+
+void root::advance(float delta_seconds) {
+  if (!m_movie) return;
+  Kest::ScopedLock lock(swf_engine_mutex());
+  gc_ptr<root> hold(this);
+  update_mouse();
   m_advance_listeners.advance(delta_seconds);
 
   if (!std::isfinite(delta_seconds) || delta_seconds < 0) delta_seconds = 0;

@@ -53,6 +53,10 @@ class root : public ref_counted {
 
   void advance(float delta_seconds);
   void notify_mouse_state(int x, int y, int buttons, int last_buttons);
+  // The mouse part of advance alone: finds the character under the
+  // pointer and runs the button state machine, so that a press and its
+  // release told between two frames both reach the movie.
+  void handle_mouse();
   void get_mouse_state(int* x, int* y, int* buttons) const;
   // The render handler's begin-display with the background colour, the
   // viewport and the movie's frame rectangle; end_display closes it.
@@ -62,7 +66,12 @@ class root : public ref_counted {
 
   void  set_display_viewport(int x0, int y0, int w, int h);
   float get_pixel_scale() const { return m_pixel_scale; }
-  void  set_background_color(const rgba& c) { m_background_color = c; }
+  void  set_background_color(const rgba& c) {
+    m_background_color = c;
+    m_background_set = true;
+  }
+  // Whether any timeline (the root's or a sprite's) has set the colour.
+  bool  has_background_color() const { return m_background_set; }
   void  set_background_alpha(float alpha);
   float get_background_alpha() const { return m_background_color.a / 255.0f; }
   const rgba& get_background_color() const { return m_background_color; }
@@ -93,7 +102,14 @@ class root : public ref_counted {
   // Sends key press (9) with the key code to the key-press listeners.
   void notify_key_press(int key_code);
 
+  // A movie whose script ran past the time limit would freeze the game
+  // again on every later frame: its scripts stay stopped from then on,
+  // until the movie is loaded again (a new root).
+  void stop_scripts() { m_scripts_stopped = true; }
+  bool scripts_stopped() const { return m_scripts_stopped; }
+
  private:
+  void update_mouse();   // handle_mouse without the lock
   void advance_movie();
   void apply_flash_vars();
   void generate_mouse_button_events();
@@ -103,6 +119,7 @@ class root : public ref_counted {
   int   m_viewport_x0 = 0, m_viewport_y0 = 0, m_viewport_width = 1, m_viewport_height = 1;
   float m_pixel_scale = 1.0f;
   rgba  m_background_color{0, 0, 0, 255};
+  bool  m_background_set = false;
   int   m_mouse_x = 0, m_mouse_y = 0, m_mouse_buttons = 0;
   drag_state         m_drag_state;
   mouse_button_state m_mouse_button_state;
@@ -114,6 +131,7 @@ class root : public ref_counted {
   listener m_advance_listeners;
   weak_ptr<player> m_player;
   base_string m_flash_vars;
+  bool m_scripts_stopped = false;
 };
 
 }  // namespace swf

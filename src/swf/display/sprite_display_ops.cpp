@@ -68,6 +68,8 @@ void sprite_instance::execute_place_object(const place_object_2* tag) {
                              tag->m_ratio, tag->m_clip_depth);
       break;
   }
+  if (tag->m_has_blend_mode)
+    if (character* ch = m_display_list.get_character_at_depth(tag->m_depth)) ch->set_blend_mode(tag->m_blend_mode);
 }
 
 void sprite_instance::execute_place_object_reverse(const place_object_2* tag, int frame) {

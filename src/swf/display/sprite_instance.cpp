@@ -10,6 +10,7 @@
 #include "swf/base/log.h"
 #include "swf/load/execute_tags.h"
 #include "swf/format/settings.h"
+#include "swf/vm/as_globals.h"
 #include "swf/define/shape.h"
 
 namespace swf {
@@ -30,6 +31,9 @@ sprite_instance::sprite_instance(player* owner, movie_definition_sub* def, root*
   int frames = def ? def->get_frame_count() : 0;
   m_init_actions_executed.resize(frames > 0 ? frames : 0);
   for (bool& done : m_init_actions_executed) done = false;
+  // The root clip of a whole movie (the main one or a loaded one) tells
+  // its scripts the player's version.
+  if (def && def->is(CLASS_MOVIE_DEF_IMPL)) set_member(base_stringi("$version"), as_value(k_version_text));
 }
 
 sprite_instance::~sprite_instance() = default;

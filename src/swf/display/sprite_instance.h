@@ -148,6 +148,7 @@ class sprite_instance : public character {
   void  execute_tag_forward(execute_tag* tag, bool state_only);
   void  execute_tag_reverse(execute_tag* tag, int frame);
   void  display_children();
+  void  display_blended(character* ch);
   void  display_canvas();
   character* create_child(int character_id, const base_string& name, int depth);
   void  attach_event_handlers(character* ch, const array<swf_event*>* handlers);

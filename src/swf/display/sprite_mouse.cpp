@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "swf/display/render_calls.h"
+#include "swf/format/settings.h"
+#include "swf/render/render_handler.h"
 #include "swf/display/sprite_instance.h"
 #include "swf/render/shape_display.h"
 #include "swf/define/shape.h"
@@ -225,11 +227,25 @@ void sprite_instance::display_children() {
       ch->display();
       end_submit_mask();
       open_clip_depths.push_back(ch->get_clip_depth());
+    } else if (ch->get_blend_mode() > 1 && get_full_fidelity()) {
+      display_blended(ch.get());
     } else {
       ch->display();
     }
   }
   for (int i = 0; i < open_clip_depths.size(); ++i) disable_mask();
+}
+
+// Full fidelity: a clip with a blend mode draws into a layer of its own
+// that the handler then composes onto what is below.
+void sprite_instance::display_blended(character* ch) {
+  render_handler* rh = get_render_handler();
+  if (!rh || !rh->begin_blend_layer()) {
+    ch->display();
+    return;
+  }
+  ch->display();
+  rh->end_blend_layer(ch->get_blend_mode());
 }
 
 // ---- drawing canvas ----

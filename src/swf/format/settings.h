@@ -18,6 +18,15 @@ file_opener_callback get_file_opener_callback();
 void set_use_cache_files(bool on);
 bool get_use_cache_files();
 
+// Full fidelity draws what the authoring player draws where the engine's
+// own rendering simplifies: blend modes, decoded JPEG bitmaps, a background
+// colour set inside a sprite, fills whose outline does not quite close, and
+// strokes with their width, joins and caps. Off by default, so a shipped
+// game's pictures never change; movies loaded while it is on keep their
+// JPEG bitmaps decoded.
+void set_full_fidelity(bool on);
+bool get_full_fidelity();
+
 // Plays an engine sound by name (StartSound of an imported sound).
 using sound_play_callback = void (*)(const char* name);
 void register_sound_play_callback(sound_play_callback fn);

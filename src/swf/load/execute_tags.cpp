@@ -62,7 +62,10 @@ void place_object_2::read_flags_and_fields(swf_stream* in, int tag_type, int mov
   if (has_name) in->read_string(&m_name);
   if (has_clip_depth) m_clip_depth = in->read_u16();
   if (flags2 & 0x01) skip_filter_list(in);
-  if (flags2 & 0x02) m_blend_mode = in->read_u8();
+  if (flags2 & 0x02) {
+    m_blend_mode = in->read_u8();
+    m_has_blend_mode = true;
+  }
   if (flags2 & 0x04) in->read_u8();                  // cache as bitmap
   if (flags2 & 0x20) m_visible = in->read_u8() != 0;
   if (flags2 & 0x40) in->skip_bytes(4);              // opaque background

@@ -73,6 +73,7 @@ class place_object_2 : public execute_tag {
   int m_character_id = -1;
   int m_clip_depth = 0;
   int m_blend_mode = 0;
+  bool m_has_blend_mode = false;
   bool m_visible = true;
   place_type m_place_type = PLACE;
   array<swf_event*> m_event_handlers;

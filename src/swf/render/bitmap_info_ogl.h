@@ -27,6 +27,8 @@ class bitmap_info_ogl : public bitmap_info {
   // Dynamic bitmaps (video and direct textures) report the texture's size
   // at every call, because it changes after the bitmap is made.
   void  set_dynamic(bool on) override { m_dynamic = on; }
+  bool  is_opaque() const override { return m_opaque; }
+  void  set_opaque(bool on) override { m_opaque = on; }
 
   render::Texture* get_texture() const { return m_texture; }
 
@@ -38,6 +40,7 @@ class bitmap_info_ogl : public bitmap_info {
   bool m_dynamic = false;
   float m_declared_width = 0;
   float m_declared_height = 0;
+  bool m_opaque = true;
 };
 
 }  // namespace swf

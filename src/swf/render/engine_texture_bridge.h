@@ -12,6 +12,7 @@ class engine_texture_bridge : public texture_bridge {
   bitmap_info* make_named_texture_bitmap(const char* name) override;
   bitmap_info* find_atlas_bitmap(const char* file_name) override;
   bitmap_info* shared_texture_bitmap(const char* file_name) override;
+  image::image_base* decode_jpeg(const uint8_t* data, size_t size) override;
 };
 
 }  // namespace swf

@@ -58,6 +58,21 @@ class render_handler {
   virtual void  reserved_24() {}
   virtual void  reserved_25() {}
   virtual void  reserved_26() {}
+
+  // draw_bitmap with the colour transform applied to every texel. The
+  // default modulates by the transformed white, which loses addends and
+  // negative multipliers; handlers that can do better override it.
+  virtual void draw_bitmap_transformed(const matrix& m, bitmap_info* bi, const rect& coords, const rect& uv,
+                                       const color_transform& cx) {
+    draw_bitmap(m, bi, coords, uv, cx.transform(rgba(255, 255, 255, 255)));
+  }
+
+  // Full fidelity's blend modes: what is drawn between begin_blend_layer
+  // (when it answers true) and end_blend_layer goes into a layer that is
+  // then composed onto the picture below with the PlaceObject3 blend mode.
+  // Handlers without layers answer false and the clip draws as usual.
+  virtual bool begin_blend_layer() { return false; }
+  virtual void end_blend_layer(int blend_mode) {}
 };
 
 // The process-wide handler (not owned). While it is null every drawing

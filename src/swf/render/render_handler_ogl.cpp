@@ -13,6 +13,8 @@
 #include "render/GL.h"
 #include "render/Quad.h"
 #include "swf/render/bitmap_info_ogl.h"
+#include "swf/render/blend_layers.h"
+#include "swf/render/fragment_programs.h"
 
 namespace swf {
 
@@ -135,12 +137,20 @@ void render_handler_ogl::shape_batch::submit() {
 
 render_handler_ogl::~render_handler_ogl() { render::dropPending(&m_shapes); }
 
+bool render_handler_ogl::style::draws_transformed_texels() const {
+  return (m_mode == BITMAP_WRAP || m_mode == BITMAP_CLAMP) && m_transform_texels && m_bitmap &&
+         m_bitmap->get_width() > 0 && m_bitmap->get_height() > 0;
+}
+
 bool render_handler_ogl::style::needs_second_pass() const {
   return (m_mode == BITMAP_WRAP || m_mode == BITMAP_CLAMP) && m_has_nonzero_bitmap_additive_color;
 }
 
+// The addends are added as they are: the texture of the first pass must not
+// modulate them (an add of 128 over a dark texel is still 128 more).
 void render_handler_ogl::style::apply_second_pass() const {
   const color_transform& cx = m_bitmap_color_transform;
+  glDisable(GL_TEXTURE_2D);
   glColor4ub(addend_byte(cx.m[0][1]), addend_byte(cx.m[1][1]), addend_byte(cx.m[2][1]),
              addend_byte(cx.m[3][1]));
   glBlendFunc(GL_ONE, GL_ONE);
@@ -182,7 +192,8 @@ void render_handler_ogl::draw_triangles(const int16_t* coords, int vertex_count)
   // so those two draw at once.
   const bool collectable =
       fill.m_mode == style::COLOR ||
-      ((fill.m_mode == style::BITMAP_WRAP || fill.m_mode == style::BITMAP_CLAMP) && !fill.needs_second_pass());
+      ((fill.m_mode == style::BITMAP_WRAP || fill.m_mode == style::BITMAP_CLAMP) && !fill.needs_second_pass() &&
+       !fill.draws_transformed_texels());
   if (collectable) {
     if (!m_shapes.accepts(fill, m_current_matrix)) {
       render::flushDraws();
@@ -194,12 +205,15 @@ void render_handler_ogl::draw_triangles(const int16_t* coords, int vertex_count)
   }
   render::flushDraws();
   fill.apply();
+  const bool programmed = fill.draws_transformed_texels() && gl_programs::begin_transformed_texels(fill.m_texel_transform);
   push_matrix(m_current_matrix);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_SHORT, 4, coords);
   glDrawArrays(GL_TRIANGLES, 0, vertex_count);
   render::countSubmittedDraw();
-  if (fill.needs_second_pass()) {
+  if (programmed) {
+    gl_programs::end_program();
+  } else if (fill.needs_second_pass()) {
     fill.apply_second_pass();
     glDrawArrays(GL_TRIANGLES, 0, vertex_count);
     ++render::batchCount();
@@ -265,6 +279,8 @@ void render_handler_ogl::set_fill_bitmap(int side, bitmap_info* bi, const matrix
                     unit_to_byte(cx.m[3][0]));
   s->m_has_nonzero_bitmap_additive_color =
       cx.m[0][1] > 1 || cx.m[1][1] > 1 || cx.m[2][1] > 1 || cx.m[3][1] > 1;
+  s->m_texel_transform = m_current_cxform;
+  s->m_transform_texels = !gl_programs::modulation_is_exact(m_current_cxform, !bi || bi->is_opaque());
 }
 
 void render_handler_ogl::set_line_color(rgba color) {
@@ -290,6 +306,26 @@ void render_handler_ogl::draw_bitmap(const matrix& m, bitmap_info* bi, const rec
   render::setQuadVertex(quad, 3, p3.x, p3.y, uv.x_max, uv.y_max);
   render::drawQuad(quad);
 }
+
+void render_handler_ogl::draw_bitmap_transformed(const matrix& m, bitmap_info* bi, const rect& coords,
+                                                 const rect& uv, const color_transform& cx) {
+  const rgba white(255, 255, 255, 255);
+  if (!bi || gl_programs::modulation_is_exact(cx, false) || bi->get_width() <= 0 || bi->get_height() <= 0) {
+    draw_bitmap(m, bi, coords, uv, cx.transform(white));
+    return;
+  }
+  render::flushDraws();
+  if (!gl_programs::begin_transformed_texels(cx)) {
+    draw_bitmap(m, bi, coords, uv, cx.transform(white));
+    return;
+  }
+  draw_bitmap(m, bi, coords, uv, white);
+  render::flushDraws();   // the quad is queued; it must draw while the program is on
+  gl_programs::end_program();
+}
+
+bool render_handler_ogl::begin_blend_layer() { return blend_layers::begin(); }
+void render_handler_ogl::end_blend_layer(int blend_mode) { blend_layers::end(blend_mode); }
 
 void render_handler_ogl::set_antialiasing(bool on) {
   m_enable_antialias = on ? 1 : 0;

@@ -4,7 +4,8 @@
 //
 // Features: solid, bitmap and gradient fills on fill side 0 with texture
 // coordinates generated from the fill matrix; an additive second pass for
-// bitmap fills whose colour transform adds colour; line strips with rounded
+// bitmap fills whose colour transform adds colour, and a fragment program
+// for transforms that neither pass can draw exactly; line strips with rounded
 // joins (points); textured quads; nested stencil masks.
 #pragma once
 #include <vector>
@@ -26,9 +27,15 @@ class render_handler_ogl : public render_handler {
     color_transform m_bitmap_color_transform;
     uint8_t m_has_nonzero_bitmap_additive_color = 0;
     float m_width = 0;   // line only
+    // Bitmap fills whose transform modulation cannot draw exactly (see
+    // gl_programs::modulation_is_exact) transform every texel in a fragment
+    // program instead, with the transform as it was set.
+    bool m_transform_texels = false;
+    color_transform m_texel_transform;
 
     void apply() const;
     bool needs_second_pass() const;
+    bool draws_transformed_texels() const;
     void apply_second_pass() const;
     // Whether applying this record sets exactly the GL state applying other
     // sets (what a draw with either looks like).
@@ -68,6 +75,10 @@ class render_handler_ogl : public render_handler {
   void set_line_width(float width) override { m_line_style.m_width = width; }
   void draw_bitmap(const matrix& m, bitmap_info* bi, const rect& coords, const rect& uv,
                    rgba color) override;
+  void draw_bitmap_transformed(const matrix& m, bitmap_info* bi, const rect& coords, const rect& uv,
+                               const color_transform& cx) override;
+  bool begin_blend_layer() override;
+  void end_blend_layer(int blend_mode) override;
   void set_antialiasing(bool on) override;
   bool stencil_contains(const rect& window_pixels, uint8_t value) override;
   void push_mask() override;

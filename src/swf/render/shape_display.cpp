@@ -2,6 +2,7 @@
 #include "swf/render/shape_display.h"
 
 #include <memory>
+#include <vector>
 
 #include "swf/define/bitmap_character.h"
 #include "swf/define/bitmap_info.h"
@@ -9,7 +10,9 @@
 #include "swf/define/mesh_set.h"
 #include "swf/define/morph.h"
 #include "swf/render/mesh_set.h"
+#include "swf/format/settings.h"
 #include "swf/render/render_handler.h"
+#include "swf/render/stroke.h"
 #include "swf/define/shape.h"
 #include "swf/define/styles.h"
 
@@ -97,12 +100,50 @@ void apply_line_style(const line_style& style) {
   rh->set_line_width(style.m_width);
 }
 
+namespace {
+
+// A line's stroke: its width (at least one pixel, as hairlines draw), caps
+// and joins; round circles get more segments as they grow on screen.
+stroke_style stroke_for(const line_style& line, float twips_per_pixel) {
+  stroke_style s;
+  const float width = float(line.m_width) > twips_per_pixel ? float(line.m_width) : twips_per_pixel;
+  s.half_width = width * 0.5f;
+  s.start_cap = line.m_start_cap;
+  s.end_cap = line.m_end_cap;
+  s.join = line.m_join;
+  s.miter_limit = line.m_miter_limit > 1 ? line.m_miter_limit : 1;
+  s.no_close = line.m_no_close;
+  const float radius_pixels = s.half_width / twips_per_pixel;
+  s.round_segments = radius_pixels < 4 ? 8 : radius_pixels < 16 ? 16 : 32;
+  return s;
+}
+
+void stroke_layer(render_handler* rh, const mesh_layer& layer, const array<line_style>& lines,
+                  const matrix& world) {
+  const float scale = world.get_max_scale();
+  const float twips_per_pixel = scale > k_min_scale ? 20.0f / scale : 20.0f;
+  std::vector<int16_t> triangles;
+  for (const line_strip* strip : layer.m_line_strips) {
+    if (!strip || strip->m_style < 0 || strip->m_style >= lines.size()) continue;
+    const line_style& line = lines[strip->m_style];
+    triangles.clear();
+    stroke_line_strip(strip->m_coords.begin(), strip->m_coords.size() / 2, stroke_for(line, twips_per_pixel), &triangles);
+    if (triangles.empty()) continue;
+    if (line.m_has_fill) apply_fill_style(line.m_fill, 0);
+    else rh->set_fill_color(0, line.m_color);
+    rh->draw_triangles(triangles.data(), int(triangles.size() / 2));
+  }
+}
+
+}  // namespace
+
 void display_mesh_set(const mesh_set& set, const array<fill_style>& fills, const matrix& world,
-                      const color_transform& cx) {
+                      const color_transform& cx, const array<line_style>* lines) {
   render_handler* rh = get_render_handler();
   if (!rh) return;
   rh->set_matrix(world);
   rh->set_color_transform(cx);
+  const bool strokes = lines && get_full_fidelity();
   for (const mesh_layer& layer : set.layers()) {
     for (int i = 0; i < layer.m_meshes.size(); ++i) {
       const mesh* m = layer.m_meshes[i];
@@ -110,6 +151,7 @@ void display_mesh_set(const mesh_set& set, const array<fill_style>& fills, const
       apply_fill_style(fills[i], 0);
       rh->draw_triangles(m->m_triangle_strip.begin(), m->m_triangle_strip.size() / 2);
     }
+    if (strokes) stroke_layer(rh, layer, *lines, world);
   }
 }
 
@@ -119,7 +161,7 @@ void display_shape(shape_character_def& def, const matrix& world, const color_tr
   if (t <= 0) return;
   tesselate::shape_outline outline(&def);
   const mesh_set* set = find_or_build_mesh_set(def.get_cached_meshes(), &outline, t * get_curve_max_pixel_error());
-  display_mesh_set(*set, def.get_fill_styles(), world, cx);
+  display_mesh_set(*set, def.get_fill_styles(), world, cx, &def.get_line_styles());
 }
 
 void display_morph(morph2_character_def& def, float ratio, const matrix& world,
@@ -133,7 +175,7 @@ void display_morph(morph2_character_def& def, float ratio, const matrix& world,
     tesselate::shape_outline outline(&def);
     kept.push_back(build_mesh_set(&outline, t * 0.75f));
   }
-  display_mesh_set(*kept[0], def.get_fill_styles(), world, cx);
+  display_mesh_set(*kept[0], def.get_fill_styles(), world, cx, &def.get_line_styles());
 }
 
 void display_bitmap_character(bitmap_character_def& def, const matrix& world, const color_transform& cx) {
@@ -141,7 +183,7 @@ void display_bitmap_character(bitmap_character_def& def, const matrix& world, co
   bitmap_info* bi = def.get_bitmap_info();
   if (!rh || !bi) return;
   rect coords(0, float(bi->get_width()) * 20.0f, 0, float(bi->get_height()) * 20.0f);
-  rh->draw_bitmap(world, bi, coords, rect(0, 1, 0, 1), cx.transform(rgba(255, 255, 255, 255)));
+  rh->draw_bitmap_transformed(world, bi, coords, rect(0, 1, 0, 1), cx);
 }
 
 bool display_character_def(character_def* def, const matrix& world, const color_transform& cx,

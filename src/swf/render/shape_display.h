@@ -41,8 +41,10 @@ void apply_line_style(const line_style& style);
 
 // set_matrix, set_color_transform, then every non-empty mesh of every layer
 // with its fill style. Meshes whose style index has no style are skipped.
+// In full fidelity each layer's line strips follow its meshes, stroked with
+// their line styles (when given).
 void display_mesh_set(const mesh_set& set, const array<fill_style>& fills, const matrix& world,
-                      const color_transform& cx);
+                      const color_transform& cx, const array<line_style>* lines = nullptr);
 
 // A shape at its world matrix and colour transform (nothing without a render
 // handler or below a max scale of 0.000001).

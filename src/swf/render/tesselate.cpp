@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/format/settings.h"
+
 namespace swf::tesselate {
 
 namespace {
@@ -139,6 +141,17 @@ void path_tessellator::join_paths() {
   }
 }
 
+// Full fidelity: a fill outline that still does not close after joining is
+// closed with a straight edge back to its start, as the authoring player
+// fills it. (The engine's own rendering leaves such outlines unfilled.)
+void path_tessellator::close_open_fills() {
+  for (path& p : m_paths) {
+    if (p.closed || p.fill1 < 0 || p.pts.size() < 3) continue;
+    p.pts.push_back(p.pts.front());
+    p.closed = true;
+  }
+}
+
 void path_tessellator::triangulate_fills() {
   for (size_t i = 0; i < m_paths.size(); ++i) {
     path& first = m_paths[i];
@@ -166,6 +179,7 @@ void path_tessellator::end_shape() {
   if (m_in_path) end_path();
   normalise_fills();
   join_paths();
+  if (get_full_fidelity()) close_open_fills();
   triangulate_fills();
   if (m_accepter) m_accepter->end_shape();
   m_paths.clear();

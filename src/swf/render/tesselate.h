@@ -75,6 +75,7 @@ class path_tessellator {
   void flatten(tess_point p0, tess_point p1, tess_point p2, int depth);
   void normalise_fills();
   void join_paths();
+  void close_open_fills();
   bool try_join(std::size_t i);
   void triangulate_fills();
 

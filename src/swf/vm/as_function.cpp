@@ -59,6 +59,17 @@ as_s_function::as_s_function(player* owner, ref_counted* code_owner, const unsig
   builtin_member(base_stringi("call"), as_value(new as_c_function(owner, call_with_this)));
 }
 
+void as_s_function::collect_refs(array<as_object*>* out) const {
+  as_function::collect_refs(out);
+  for (const with_entry& e : m_with_stack)
+    if (e.object) out->push_back(e.object.get());
+}
+
+void as_s_function::clear_refs() {
+  as_function::clear_refs();
+  m_with_stack.clear();
+}
+
 void as_s_function::operator()(const fn_call& fn) {
   if (s_script_runner) s_script_runner(this, fn);
 }

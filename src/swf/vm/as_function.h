@@ -78,6 +78,10 @@ class as_s_function : public as_function {
                 int length, as_object* defined_in);
   bool is(int type_id) const override { return type_id == AS_S_FUNCTION || as_function::is(type_id); }
   void operator()(const fn_call& fn) override;
+  // The objects of the with-stack it was defined under are in scope when
+  // it runs, so they live as long as it does.
+  void collect_refs(array<as_object*>* out) const override;
+  void clear_refs() override;
 
   gc_ptr<ref_counted>     m_action_buffer;
   const unsigned char*   m_code = nullptr;

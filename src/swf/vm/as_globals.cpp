@@ -11,6 +11,8 @@
 
 namespace swf {
 
+const char* const k_version_text = "WIN Sep 23 2013 13:13:13";
+
 namespace {
 
 array<global_initializer>& initializers() {

@@ -38,6 +38,10 @@ void as_trace(const char* text);
 // True while the log callback is receiving a trace line (so a host can
 // send trace output and the player's other messages to different places).
 bool log_is_trace();
+
+// The player's version text: getVersion, $version of the global object and
+// of every movie's root clip.
+extern const char* const k_version_text;
 // The `trace` built-in itself (one argument; undefined prints "undefined").
 void as_global_trace(const fn_call& fn);
 

@@ -292,6 +292,21 @@ TEST_F(AbcRun, DeclaredClassesAreMadeWithoutScriptCode) {
   EXPECT_EQ(d->get_base(), swf::abc_find_class(p.get(), block.get(), "Base"));
 }
 
+TEST_F(AbcRun, AClassWithoutANameIsNeitherRegisteredNorFound) {
+  // A class whose name is empty would sit on the global object under the
+  // empty name and answer every lookup of an empty class name (a SymbolClass
+  // entry without a name would make it the document class).
+  Abc abc;
+  uint32_t empty = abc.method({}, AbcCode(abc).returnVoid());
+  abc.addClass(AbcClass{"", "", 1, empty, empty, {}, {}});
+  uint32_t named = abc.addClass(AbcClass{"Named", "", 1, empty, empty, {}, {}});
+  abc.addScript(empty, {AbcTrait::classSlot("Named", named)});
+  run(abc, empty);
+  EXPECT_FALSE(swf::abc_find_class(p.get(), block.get(), ""));
+  EXPECT_FALSE(p->get_global()->get_own_member(swf::base_stringi(""), nullptr));
+  EXPECT_TRUE(swf::abc_find_class(p.get(), block.get(), "Named"));
+}
+
 TEST_F(AbcRun, RecursionAndEndlessLoopsEnd) {
   // A class whose constructor constructs itself, a self-based class made by
   // declaration, and a loop that never exits: each ends with an error.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ActionStage.h"
+#include "swf/builtins/builtins.h"
 
 namespace swf::test {
 namespace {
@@ -242,6 +243,11 @@ TEST(Interpreter, GotoFrame2Forms) {
   EXPECT_EQ(run("lab"), "f0|f1 @1");
   EXPECT_EQ(run("nowhere"), "f0|f1|f2 @2");
   EXPECT_EQ(run(Push::undefined()), "f0|f1|f2 @2");
+  // Texts of numbers far outside any frame (no int holds them) stop the
+  // clip where it is.
+  EXPECT_EQ(run("1e300"), "f0 @0");
+  EXPECT_EQ(run("-1e300"), "f0 @0");
+  EXPECT_EQ(run("4294967298"), "f0 @0");
 }
 
 TEST(Interpreter, NewOfScriptFunctionsAndUnknownClasses) {
@@ -266,7 +272,7 @@ TEST(Interpreter, StackUnderflowReadsUndefined) {
   EXPECT_EQ(runCode(a), "NaN||[object Object]");
 }
 
-TEST(Interpreter, ARunPastTheTimeBudgetIsStopped) {
+TEST(Interpreter, ARunPastTheTimeBudgetStopsTheMovieScriptsUntilItIsLoadedAgain) {
   double saved = get_action_time_limit();
   set_action_time_limit(0.2);
   Actions a;
@@ -274,10 +280,48 @@ TEST(Interpreter, ARunPastTheTimeBudgetIsStopped) {
   swfbuild::Movie m;
   m.doAction(a).showFrame().doAction(Actions().trace("next frame")).showFrame();
   ActionStage s(m);
-  s.play(2);
+  s.play(4);   // without the rule every frame 0 would freeze for the limit again
+  EXPECT_EQ(s.traced(), "before");
+  int reports = 0;
+  for (const std::string& e : s.log.errors) reports += e.find("ran longer than") != std::string::npos;
+  EXPECT_EQ(reports, 1);
+  ActionStage again(m);   // the movie loaded again runs its scripts again
+  again.play(1);
   set_action_time_limit(saved);
-  EXPECT_EQ(s.traced(), "before|next frame");
-  EXPECT_TRUE(s.loggedError("ran longer than"));
+  EXPECT_EQ(again.traced(), "before");
+}
+
+TEST(Interpreter, InstanceOfWhoseLeftOperandGetterGrowsTheStack) {
+  // this.addProperty("p", getter, null), where the getter pushes far more
+  // values than the stack held and then returns o; `p instanceof C` reads
+  // C only after the getter ran (ASan reports the old stack slot if it was
+  // read through a reference).
+  Actions getter;
+  for (int i = 0; i < 40; ++i) getter.push({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  getter.push("o").op(Op::GetVariable).op(Op::Return);
+  Actions a;
+  a.defineFunction("C", {}, Actions())
+      .push({"o", 0, "C"}).op(Op::NewObject).op(Op::SetVariable)
+      .push(Push::null()).defineFunction("", {}, getter).push({"p", 3, "this"}).op(Op::GetVariable)
+      .push("addProperty").op(Op::CallMethod).op(Op::Pop)
+      .push("p").op(Op::GetVariable).push("C").op(Op::GetVariable).op(Op::InstanceOf).op(Op::Trace);
+  swfbuild::Movie m;
+  m.doAction(a).showFrame();
+  install_builtin_classes();
+  ActionStage s(m);
+  s.play(1);
+  EXPECT_EQ(s.traced(), "true");
+}
+
+TEST(Interpreter, ConstantPoolTextWithoutItsTerminatingZero) {
+  // Two texts announced, the second cut off by the end of the action.
+  Actions a;
+  a.emit(0x88, {2, 0, 'a', 0, 'b', 'c'})
+      .push(Push::constant(0)).op(Op::Trace).push(Push::constant(1)).op(Op::Trace);
+  ActionStage s(movieWithCode(a));
+  s.play(1);
+  EXPECT_EQ(s.traced(), "a|<invalid>");
+  EXPECT_TRUE(s.loggedError("action buffer dict length exceeded"));
 }
 
 TEST(Interpreter, AScriptDoublingATextIsStoppedAtTheLengthLimit) {

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "builtin_stage.h"
+#include "swf/abc/abc_def.h"
+#include "swf/abc/as_3_function.h"
 #include "swf/builtins/as_array.h"
+#include "swfbuild/Abc.h"
 
 namespace swf::test {
 namespace {
@@ -151,6 +154,24 @@ TEST(ArrayClass, PushPopJoinAndLoadFromString) {
   // An array that holds itself still has a text form.
   s.call(a, "push", {a});
   EXPECT_FALSE(builtin_stage::text(a).empty());
+}
+
+TEST(ArrayClass, ActionScript3ArrayLiteralsAreArrays) {
+  install_builtin_classes();   // arrays made by the interpreters are Arrays
+  builtin_stage s(empty_movie());
+  // [4, 5] made by newarray, then its join().
+  swfbuild::Abc abc;
+  swfbuild::AbcCode code(abc);
+  code.pushByte(4).pushByte(5).newArray(2).setLocal(1)
+      .getLocal(1).callProperty("join", 0).returnValue();
+  uint32_t method = abc.method({}, code);
+  ASSERT_TRUE(abc.ok()) << abc.error();
+  swfbuild::Bytes bytes = abc.bytes();
+  gc_ptr<abc_def> block = new abc_def;
+  ASSERT_TRUE(block->read(bytes.data(), int(bytes.size()), false));
+  as_value result;
+  fn_call call(&result, as_value(s.global()), &s.env(), 0, -1);
+  EXPECT_EQ(builtin_stage::text(call_abc_method(block.get(), int(method), nullptr, call)), "4,5");
 }
 
 }  // namespace

@@ -151,7 +151,8 @@ TEST(BuiltinsByteCode, IntervalsInOrderAndClearedInsideACallback) {
   EXPECT_EQ(s.traced(), "one|two|stop|one");
 }
 
-TEST(BuiltinsByteCode, RegisteredClassConstructsAttachedClips) {
+// A movie with an empty one-frame sprite exported as "Ball".
+swfbuild::Movie movie_exporting_ball() {
   install_action_interpreter();
   install_builtin_classes();
   swfbuild::Movie m;
@@ -159,6 +160,11 @@ TEST(BuiltinsByteCode, RegisteredClassConstructsAttachedClips) {
   ball.showFrame();
   m.defineSprite(2, ball);
   m.exportAssets({{2, "Ball"}});
+  return m;
+}
+
+TEST(BuiltinsByteCode, RegisteredClassConstructsAttachedClips) {
+  swfbuild::Movie m = movie_exporting_ball();
   Actions first;
   // function Ball() { trace("made " + this._name); }
   first.defineFunction("Ball", {}, Actions().push("made ").push("this").op(Op::GetVariable).push("_name")
@@ -177,6 +183,85 @@ TEST(BuiltinsByteCode, RegisteredClassConstructsAttachedClips) {
   ActionStage s(m);
   s.play(2);
   EXPECT_EQ(s.traced(), "false|true|made b1|hello");
+}
+
+TEST(BuiltinsByteCode, ARegisteredClassHeldOnlyByItsDefinitionKeepsItsPrototype) {
+  swfbuild::Movie m = movie_exporting_ball();
+  // f = function () {}; f.prototype.hello = function () { trace("hello"); };
+  // Object.registerClass("Ball", f); delete f;
+  Actions first;
+  first.push("f").defineFunction("", {}, Actions()).op(Op::SetVariable);
+  first.push("f").op(Op::GetVariable).push("prototype").op(Op::GetMember).push("hello");
+  first.defineFunction("", {}, Actions().push("hello").op(Op::Trace)).op(Op::SetMember);
+  first.push("f").op(Op::GetVariable).push({"Ball", 2, "Object"}).op(Op::GetVariable)
+      .push("registerClass").op(Op::CallMethod).op(Op::Pop);
+  first.push("f").op(Op::Delete2).op(Op::Pop);
+  Actions attach;   // frames later, after reachability passes
+  assign_call(attach, "b", variable("_root"), "attachMovie", {"Ball", "b1", 1});
+  Actions greet;
+  call(greet, variable("b"), "hello", {});
+  greet.op(Op::Pop).op(Op::Stop);
+  m.doAction(first).showFrame().showFrame().showFrame().doAction(attach).showFrame().doAction(greet).showFrame();
+  ActionStage s(m);
+  s.play(5);
+  EXPECT_EQ(s.traced(), "hello");
+}
+
+TEST(BuiltinsByteCode, WithScopeObjectHeldOnlyByAFunctionStaysAlive) {
+  install_action_interpreter();
+  install_builtin_classes();
+  // with ({v: "kept"}) { g = function () { trace(v); }; }
+  Actions body;
+  body.push("g").defineFunction("", {}, Actions().push("v").op(Op::GetVariable).op(Op::Trace))
+      .op(Op::SetVariable);
+  Actions first;
+  first.push({"v", "kept", 1}).op(Op::InitObject).with(body);
+  Actions later;
+  later.push({0, "g"}).op(Op::CallFunction).op(Op::Pop).op(Op::Stop);
+  swfbuild::Movie m;
+  m.doAction(first).showFrame().showFrame().showFrame().doAction(later).showFrame();
+  ActionStage s(m);
+  s.play(4);
+  EXPECT_EQ(s.traced(), "kept");
+}
+
+TEST(BuiltinsByteCode, ValueMethodsComeFromThePlayersOwnTables) {
+  // _global.String = undefined; _global.Number = null;
+  // String.prototype of a script's own making does not hide them either.
+  Actions a;
+  a.push("_global").op(Op::GetVariable).push("String").push(PushValue()).op(Op::SetMember);
+  a.push("_global").op(Op::GetVariable).push("Number").push(swfbuild::Push::null()).op(Op::SetMember);
+  a.push("_global").op(Op::GetVariable).push("Boolean").push({"o", 0}).op(Op::InitObject).op(Op::SetMember);
+  trace_call(a, literal("abc"), "toUpperCase", {});
+  trace_call(a, literal(5), "toString", {2});
+  trace_call(a, literal(true), "toString", {});
+  a.push("abc").push("length").op(Op::GetMember).op(Op::Trace);
+  BuiltinStage s(a);
+  s.play(1);
+  EXPECT_EQ(s.traced(), "ABC|101|true|3");
+}
+
+TEST(BuiltinsByteCode, AddFrameScriptOnActionScript1Clips) {
+  install_action_interpreter();
+  install_builtin_classes();
+  // _root.addFrameScript(1, function () { trace("script of frame 2"); });
+  Actions first;
+  first.defineFunction("", {}, Actions().trace("script of frame 2")).push({1, 2, "_root"})
+      .op(Op::GetVariable).push("addFrameScript").op(Op::CallMethod).op(Op::Pop);
+  swfbuild::Movie m;
+  m.doAction(first).showFrame()
+      .doAction(Actions().trace("actions of frame 2").op(Op::Stop)).showFrame();
+  ActionStage s(m);
+  s.play(3);
+  EXPECT_EQ(s.traced(), "actions of frame 2|script of frame 2");
+}
+
+TEST(BuiltinsByteCode, RootClipsCarryThePlayerVersion) {
+  Actions a;
+  a.push("_root").op(Op::GetVariable).push("$version").op(Op::GetMember).op(Op::Trace);
+  BuiltinStage s(a);
+  s.play(1);
+  EXPECT_EQ(s.traced(), "WIN Sep 23 2013 13:13:13");
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ TEST(GlobalObject, ConversionFunctions) {
       {"isNaN", {"abc"}, "false"},          // the text converts to 0
       {"isNaN", {as_value()}, "true"},
       {"isNaN", {}, "false"},
+      {"isNaN", {as_value(), as_value()}, "false"},   // only one argument is asked
+      {"isNaN", {"abc", as_value()}, "false"},
       {"Number", {"12"}, "12"},
       {"Number", {}, "0"},
       {"Boolean", {"0"}, "true"},

@@ -190,9 +190,11 @@ TEST(MovieClipMethods, CreateTextFieldAndConstructors) {
 
 TEST(MovieClipMethods, UnknownMethodsAreUndefined) {
   builtin_stage s(clip_movie());
-  for (const char* name : {"attachAudio", "getURL", "addFrameScript", "beginGradientFill"}) {
+  for (const char* name : {"attachAudio", "getURL", "beginGradientFill"}) {
     EXPECT_TRUE(s.member(as_value(s.movie()), name).is_undefined()) << name;
   }
+  // addFrameScript is one of the MovieClip methods, also on ActionScript 1/2 clips.
+  EXPECT_TRUE(s.member(as_value(s.movie()), "addFrameScript").is_function());
 }
 
 }  // namespace

@@ -174,6 +174,19 @@ TEST_F(LoaderTest, GradientColourBetweenRecords) {
   EXPECT_EQ(img->scanline(0)[4 * 100 + 2], 100);   // red of pixel 100
 }
 
+// The last ramp entry pads the area past the gradient's end, where the last
+// record holds, also when several records share ratio 255.
+TEST_F(LoaderTest, GradientEndRepeatedAt255PadsWithTheLastRecord) {
+  fill_style fs;
+  fs.m_type = FILL_LINEAR_GRADIENT;
+  fs.m_gradients.resize(3);
+  fs.m_gradients[0] = {0, rgba(0, 0, 0, 255)};
+  fs.m_gradients[1] = {255, rgba(200, 100, 0, 255)};
+  fs.m_gradients[2] = {255, rgba(9, 9, 9, 255)};
+  EXPECT_EQ(fs.sample_gradient(254), rgba(199, 99, 0, 255));
+  EXPECT_EQ(fs.sample_gradient(255), rgba(9, 9, 9, 255));
+}
+
 TEST_F(LoaderTest, MorphPathsAreFilledOnTheOppositeSide) {
   MorphShape morph;
   int f = morph.addFill({FillStyle::solid({255, 0, 0, 255}), FillStyle::solid({0, 0, 255, 255})});

@@ -12,6 +12,7 @@
 #include "swf/base/log.h"
 #include "swfbuild/Movie.h"
 #include "swfplay/swfplay.h"
+#include "movie_play.h"
 
 namespace {
 
@@ -27,38 +28,17 @@ using swfbuild::Shape;
 
 const Rgba k_red{255, 0, 0, 255}, k_green{0, 255, 0, 255}, k_blue{0, 0, 255, 255};
 
-class SwfMovieGl : public ::testing::Test {
+class SwfMovieGl : public movie_play::stage_test {
  protected:
-  void SetUp() override {
-    REQUIRE_GL();
-    swf::register_log_callback(nullptr);
-  }
-  void TearDown() override { swfplay::use_logical_size(1024, 768); }
-
   // A morph placed alone at a ratio (0..65535).
   void play_morph(const swfbuild::MorphShape& ms, uint16_t ratio);
 
   // Plays the movie for `frames` advances at its stage size (400 x 300 px
   // unless the movie says otherwise).
-  void play(Movie& m, int frames = 1) {
-    ASSERT_TRUE(m.ok()) << m.error();
-    const std::vector<unsigned char> bytes = m.bytes();
-    const swfplay::stage st = swfplay::read_stage(bytes);
-    ASSERT_TRUE(st.ok);
-    int w = 0, h = 0;
-    swfplay::picture_size(st, 1.0f, &w, &h);
-    swfplay::use_logical_size(w, h);
-    swfplay::options o;
-    o.frames = frames;
-    ASSERT_EQ(swfplay::play_movie(bytes, o), 0);
-  }
+  void play(Movie& m, int frames = 1) { movie_play::play(m, frames); }
 };
 
-Movie stage_movie() {
-  Movie m;
-  m.frameSize(swfbuild::Rect::fromXYWH(0, 0, px(400), px(300)));
-  return m;
-}
+using movie_play::stage_movie;
 
 void define_rect(Movie& m, uint16_t id, int x, int y, int w, int h, Rgba c) {
   m.defineShape(id, Shape::filledRect(px(x), px(y), px(w), px(h), c), 3);

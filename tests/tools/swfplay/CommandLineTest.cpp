@@ -99,6 +99,30 @@ TEST(Arguments, OptionsAndTheirValues) {
   }
 }
 
+TEST(Arguments, FidelityIsDefaultOrFull) {
+  struct {
+    std::vector<const char*> args;
+    bool ok;
+    bool full;
+  } cases[] = {
+      {{"m.swf"}, true, false},
+      {{"m.swf", "--fidelity", "full"}, true, true},
+      {{"--fidelity", "full", "m.swf", "--fidelity", "default"}, true, false},
+      {{"m.swf", "--fidelity", "Full"}, false, false},
+      {{"m.swf", "--fidelity", "high"}, false, false},
+      {{"m.swf", "--fidelity"}, false, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"swfplay"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    swfplay::arguments a;
+    ASSERT_EQ(swfplay::parse_arguments(int(argv.size()), argv.data(), &a), c.ok) << c.args.size();
+    if (c.ok) {
+      EXPECT_EQ(a.play.full_fidelity, c.full) << c.args.size();
+    }
+  }
+}
+
 // The pointer before each advance of a schedule, "x,y up" or "x,y down",
 // and "-" where the movie is told nothing.
 std::string timeline(const std::vector<pointer_event>& events, int advances) {
