@@ -146,8 +146,18 @@ char16_t lowerUnit(char16_t c) {
     return c;
 }
 
+// The lower-cased copies live in buffers of 99 units: a longer text becomes
+// the empty text, so two long texts compare equal to each other and to "".
+std::u16string cappedForComparison(const char* groups) {
+    constexpr size_t kComparedUnits = 99;
+    std::u16string units = decodeUnitGroups(groups);
+    if (units.size() > kComparedUnits)
+        units.clear();
+    return units;
+}
+
 bool wideStringsEqual(const char* a, const char* b) {
-    std::u16string x = decodeUnitGroups(a), y = decodeUnitGroups(b);
+    const std::u16string x = cappedForComparison(a), y = cappedForComparison(b);
     if (x.size() != y.size())
         return false;
     for (size_t i = 0; i < x.size(); ++i)

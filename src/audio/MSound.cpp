@@ -20,7 +20,28 @@ bool playableStream(const vorbis_info* info) {
     return info && (info->channels == 1 || info->channels == 2) && info->rate >= 1000 && info->rate <= 384000;
 }
 
+long g_buffersAlive = 0;
+
 }  // namespace
+
+// Every buffer name goes through these two, so the count of names alive
+// shows a name that was never given back.
+ALuint MSound::newBuffer() {
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (buffer)
+        ++g_buffersAlive;
+    return buffer;
+}
+
+void MSound::deleteBuffer(ALuint buffer) {
+    if (!buffer)
+        return;
+    alDeleteBuffers(1, &buffer);
+    --g_buffersAlive;
+}
+
+long MSound::buffersAlive() { return g_buffersAlive; }
 
 bool takeAlError() {
     // Without a current context there is no error state to read (and the
@@ -75,10 +96,10 @@ MSound::~MSound() {
         alDeleteSources(1, &m_source);
         for (ALuint buffer : done)
             if (buffer != m_buffer)
-                alDeleteBuffers(1, &buffer);
+                deleteBuffer(buffer);
     }
     if (m_buffer)
-        alDeleteBuffers(1, &m_buffer);
+        deleteBuffer(m_buffer);
     if (m_decoderOpen)
         ov_clear(&m_vorbis);
     if (m_file)
@@ -156,17 +177,23 @@ bool MSound::openDecoder() {
         const uint64_t total = samples > 0 ? uint64_t(samples) * uint64_t(info->channels) * 2 : 0;
         if (total == 0 || total > kMaxStaticBytes)
             return false;
-        alGenBuffers(1, &m_buffer);
+        m_buffer = newBuffer();
         fill(m_buffer, uint32_t(total));
         freePcm();
         alSourcei(m_source, AL_BUFFER, ALint(m_buffer));
         return m_filled && !takeAlError();
     }
+    // A stream shorter than the queue fills fewer buffers: a buffer that got
+    // nothing is never queued, so it is deleted here, or nothing would.
     for (int i = 0; i < kStreamBuffers; ++i) {
-        alGenBuffers(1, &m_buffer);
-        fill(m_buffer, kStreamBufferBytes);
-        if (m_filled)
-            alSourceQueueBuffers(m_source, 1, &m_buffer);
+        ALuint buffer = newBuffer();
+        fill(buffer, kStreamBufferBytes);
+        if (!m_filled) {
+            deleteBuffer(buffer);
+            break;
+        }
+        alSourceQueueBuffers(m_source, 1, &buffer);
+        m_buffer = buffer;
     }
     return !takeAlError();
 }
@@ -232,7 +259,7 @@ bool MSound::refill() {
         } else {
             if (buffer == m_buffer)
                 m_buffer = 0;
-            alDeleteBuffers(1, &buffer);
+            deleteBuffer(buffer);
         }
         if (takeAlError())
             break;

@@ -29,6 +29,8 @@ public:
     static constexpr uint64_t kMaxStaticBytes = 64u << 20;
 
     MSound(const char* name, bool loop, float volume, bool stream);
+    // OpenAL buffer names the sounds hold now (all sounds together).
+    static long buffersAlive();
     ~MSound();   // stops the source, deletes it and its buffers
     MSound(const MSound&) = delete;
     MSound& operator=(const MSound&) = delete;
@@ -61,6 +63,8 @@ public:
     bool refill();
 
 private:
+    static ALuint newBuffer();
+    static void deleteBuffer(ALuint buffer);
     bool openDecoder();
     bool fill(ALuint buffer, uint32_t size);
     void freePcm();

@@ -53,14 +53,15 @@ swf::rect areaOf(swf::character* clip, const char* childName, bool* found) {
     return box;
 }
 
-swf::edit_text_character* makeField(swf::character* clip, const char* name, int depth, const swf::rect& box) {
+swf::edit_text_character* makeField(swf::character* clip, const char* name, int depth, const swf::rect& box,
+                                    bool multiline) {
     swf::sprite_instance* parent = clip->is(swf::AS_SPRITE) ? static_cast<swf::sprite_instance*>(clip) : nullptr;
     swf::edit_text_character* field = swf::create_text_field(parent, name, depth, box);
     if (!field)
         return nullptr;
     field->m_font_name = cvars::v_ConsoleFont->text.c_str();
     field->m_color = swf::rgba(255, 255, 255, 255);
-    field->m_multiline = true;   // lines break only where the text says
+    field->m_multiline = multiline;   // lines break only where the text says
     field->m_alignment = swf::edit_text_character_def::ALIGN_LEFT;
     field->m_vertical_alignment = 1;
     return field;
@@ -80,11 +81,8 @@ Console::~Console() {
     if (Console::instance() == this)
         script::setConsoleWriter(nullptr);
     // The script owns the console: when it goes, no layer entry may keep it.
-    if (LayerManager* manager = LayerManager::instance()) {
-        for (int i = manager->count() - 1; i >= 0; --i)
-            if (i < manager->count() && manager->entry(i).layer == this)
-                manager->removeLayer(this, true);
-    }
+    if (LayerManager* manager = LayerManager::instance())
+        manager->forgetLayer(this);
     if (m_ready && isVisible())
         SDL_StopTextInput();
 }
@@ -112,9 +110,9 @@ void Console::setUp() {
         outputBox.y_max = inputBox.y_min;
     const swf::rect listBox = areaOf(list, "list_area", &hasList);
 
-    m_outputField = makeField(panel, "console_output", kFieldDepth, outputBox);
-    m_input = makeField(panel, "console_input", kFieldDepth + 1, inputBox);
-    m_completionField = makeField(list, "auto_complete_output", kFieldDepth, listBox);
+    m_outputField = makeField(panel, "console_output", kFieldDepth, outputBox, true);
+    m_input = makeField(panel, "console_input", kFieldDepth + 1, inputBox, false);
+    m_completionField = makeField(list, "auto_complete_output", kFieldDepth, listBox, true);
     if (!m_outputField || !m_input || !m_completionField)
         return;
     m_input->m_has_caret = true;
@@ -126,16 +124,9 @@ void Console::setUp() {
 void Console::print(const char* text) {
     if (!m_ready || !text)
         return;
-    // Error reports span several lines; each is a line of the log.
-    const std::string all(text);
-    size_t start = 0;
-    for (;;) {
-        const size_t end = all.find('\n', start);
-        m_output.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
+    // One entry per print, whatever it holds: a report of several lines
+    // scrolls as one entry.
+    m_output.emplace_back(text);
     if (m_output.size() > kMaxOutputLines)
         m_output.erase(m_output.begin(), m_output.end() - ptrdiff_t(kMaxOutputLines));
     showOutputFrom(int(m_output.size()) - kShownOutputLines);
@@ -207,6 +198,13 @@ void Console::setSelection(int index) {
 }
 
 void Console::moveSelection(int delta) { setSelection(selection() + delta); }
+
+// Paging stops where the last page is full: at entries - 9 (0 for a list
+// shorter than a page). Up and Down still reach the last entries.
+void Console::pageList(int delta) {
+    const int lastPageStart = std::max(0, listSize() - kShownListEntries);
+    setSelection(std::max(0, std::min(selection() + delta, lastPageStart)));
+}
 
 void Console::openList(bool history) {
     m_historyList = history;

@@ -44,8 +44,11 @@ public:
     Console();
     ~Console() override;
 
+    // The script value holds the console: the layer manager only forgets it.
+    bool managerMayDelete() const override { return false; }
+
     bool ready() const { return m_ready; }
-    // One output line per line of text; the output then shows the last 16.
+    // One output entry per call; the output then shows the last 16.
     void print(const char* text);
     void clear();
     // Showing also closes the list, gives the edit line the keyboard focus
@@ -89,6 +92,7 @@ private:
     void openList(bool history);
     void closeList();
     void moveSelection(int delta);
+    void pageList(int delta);
     void setSelection(int index);
     int listSize() const;
     void refreshInput();

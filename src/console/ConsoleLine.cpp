@@ -218,13 +218,13 @@ void Console::keyDown(const SDL_Keysym& key) {
         break;
     case SDLK_PAGEUP:
         if (m_listOpen)
-            moveSelection(-kShownListEntries);
+            pageList(-kShownListEntries);
         else
             scrollOutput(-kShownOutputLines);
         break;
     case SDLK_PAGEDOWN:
         if (m_listOpen)
-            moveSelection(kShownListEntries);
+            pageList(kShownListEntries);
         else
             scrollOutput(kShownOutputLines);
         break;

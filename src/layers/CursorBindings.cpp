@@ -1,6 +1,7 @@
 // What scripts see of the mouse cursor.
 #include "layers/MouseCursor.h"
 #include "layers/SwfLayerScript.h"
+#include "platform/Desktop.h"
 
 PH_SCRIPT_CLASS_DERIVED(MouseCursor, "MouseCursor", RenderLayerSWF)
 
@@ -11,9 +12,9 @@ int createMouseCursor(lua_State*) {
     return 1;
 }
 
-// The side of a hardware pointer image on the systems this runs on.
+// The side of a hardware pointer image as the desktop draws them.
 int getCursorSize(lua_State*) {
-    script::pushNumber(64);
+    script::pushNumber(platform::pointerImageSide());
     return 1;
 }
 

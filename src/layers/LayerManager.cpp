@@ -20,16 +20,16 @@ bool LayerManager::contains(const RenderLayer* layer) const {
 // a layer's update may add or remove layers: a layer removed (and maybe
 // deleted) during a pass is not called again in it, and a layer added
 // during a pass first runs in the next one.
-// Each pass is a profiler node of its own.
+// With d_profileEngine on, each pass is a profiler node of its own.
 void LayerManager::update(float dt) {
-    static profiler::ProfilerNode* updateNode = profiler::addProfilerNode("LayerManager::update");
-    static profiler::ProfilerNode* renderNode = profiler::addProfilerNode("LayerManager::render");
+    static profiler::ProfilerNode* updateNode = nullptr;
+    static profiler::ProfilerNode* renderNode = nullptr;
     std::array<RenderLayer*, kCapacity> snapshot;
     uint32_t n = m_count;
     for (uint32_t i = 0; i < n; ++i)
         snapshot[i] = m_entries[i].layer;
     {
-        profiler::ProfileScope scope(updateNode);
+        profiler::ProfileScope scope(profiler::engineNode(updateNode, "LayerManager::update"));
         for (uint32_t i = n; i-- > 0;)
             if (snapshot[i] && contains(snapshot[i]))
                 snapshot[i]->update(dt);
@@ -38,7 +38,7 @@ void LayerManager::update(float dt) {
     n = m_count;
     for (uint32_t i = 0; i < n; ++i)
         snapshot[i] = m_entries[i].layer;
-    profiler::ProfileScope scope(renderNode);
+    profiler::ProfileScope scope(profiler::engineNode(renderNode, "LayerManager::render"));
     for (uint32_t i = 0; i < n; ++i)
         if (snapshot[i] && contains(snapshot[i]))
             snapshot[i]->render(dt);
@@ -75,6 +75,16 @@ void LayerManager::removeLayer(RenderLayer* layer, bool keep) {
     // manager finds a consistent table.
     if (!keep && layer && layer->managerMayDelete())
         delete layer;
+}
+
+void LayerManager::forgetLayer(const RenderLayer* layer) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < m_count; ++i)
+        if (m_entries[i].layer != layer)
+            m_entries[kept++] = m_entries[i];
+    for (uint32_t i = kept; i < m_count; ++i)
+        m_entries[i] = Entry{};
+    m_count = kept;
 }
 
 RenderLayer* LayerManager::getLayer(const char* name) const {

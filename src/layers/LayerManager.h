@@ -27,6 +27,9 @@ public:
     void update(float dt);
     void addLayer(RenderLayer* layer, int depth);      // a full table drops it silently
     void removeLayer(RenderLayer* layer, bool keep);   // first entry only
+    // Drops every entry of layer and never deletes it: for a layer whose
+    // owner destroys it (a script value) and that was added more than once.
+    void forgetLayer(const RenderLayer* layer);
     RenderLayer* getLayer(const char* name) const;
 
     int count() const { return m_count; }

@@ -117,7 +117,7 @@ MouseCursor::MouseCursor() : RenderLayerSWF(cvars::d_cursorSWFName->text.c_str()
 MouseCursor::~MouseCursor() {
     putBackCarried();
     if (LayerManager* manager = LayerManager::instance())
-        manager->removeLayer(this, true);
+        manager->forgetLayer(this);   // every entry, also when added twice
     for (auto& [name, pointer] : m_hardwareCursors)
         freeColorPointer(pointer);
     m_hardwareCursors.clear();
@@ -215,13 +215,19 @@ void MouseCursor::setCursorVisible(bool visible) {
         m_cursorCharacter->set_visible(visible);
 }
 
+// In hardware mode the system's pointer changes first: it needs no cursor
+// movie, so a cursor without one still switches its hardware shapes.
 bool MouseCursor::setCursorFrame(const char* name) {
-    if (!m_cursorCharacter || !name)
+    if (!name)
         return false;
-    swf::gc_ptr<swf::character> pointer = m_cursorCharacter;
     if (m_hardware) {
         if (auto it = m_hardwareCursors.find(name); it != m_hardwareCursors.end())
             platform::useColorPointer(it->second);
+    }
+    if (!m_cursorCharacter)
+        return false;
+    swf::gc_ptr<swf::character> pointer = m_cursorCharacter;
+    if (m_hardware) {
         const swf::base_string label((std::string(name) + "_").c_str());
         if (pointer->getLabeledFrame(label) != pointer->get_current_frame())
             pointer->goto_labeled_frame(label);

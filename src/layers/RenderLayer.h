@@ -18,7 +18,8 @@ public:
     virtual void setVisible(bool visible) = 0;
     virtual bool init() { return true; }   // load what the layer needs
     // Whether removing the layer from the manager may delete it. A layer
-    // that lives inside its script value (the mouse cursor) says no.
+    // that lives inside its script value (the mouse cursor, the console)
+    // says no.
     virtual bool managerMayDelete() const { return true; }
 
     const std::string& name() const { return m_name; }

@@ -277,9 +277,9 @@ void Root::endFrame() {
     bool lastFrame = m_frameLimit && ++m_framesRun >= m_frameLimit;
     if (lastFrame && !m_screenshotPath.empty() && !render::saveScreenshotPng(m_screenshotPath.c_str()))
         fprintf(stderr, "playhead: could not write the screenshot '%s'\n", m_screenshotPath.c_str());
-    static profiler::ProfilerNode* node = profiler::addProfilerNode("present");
+    static profiler::ProfilerNode* node = nullptr;
     {
-        profiler::ProfileScope scope(node);
+        profiler::ProfileScope scope(profiler::engineNode(node, "present"));
         render::present();
     }
     if (m_statsInterval)
@@ -316,8 +316,8 @@ bool Root::update() {
         return false;
     if (cvars::d_Pause->value.b)
         t = 0.0f;
-    static profiler::ProfilerNode* node = profiler::addProfilerNode("update_frame");
-    profiler::ProfileScope scope(node);
+    static profiler::ProfilerNode* node = nullptr;
+    profiler::ProfileScope scope(profiler::engineNode(node, "update_frame"));
     if (m_updateFrame != script::kNoRef)
         script::callNumber(m_updateFrame, double(t * cvars::d_updateSpeed->value.f));
     return true;

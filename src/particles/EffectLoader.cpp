@@ -329,11 +329,13 @@ bool makeSprite(const EffectInfo& e, Sprite& sprite) {
     if (!texture)
         return false;
     sprite.texture = texture;
-    int32_t left = whole(e.t1.x), top = whole(e.t2.x);
+    // The edges are truncated, not the extents: left 0.5 and width 10.7
+    // reach to 11, so the sprite is 11 pixels wide.
+    const int32_t left = whole(e.t1.x), top = whole(e.t2.x);
     sprite.left = left;
     sprite.top = top;
-    sprite.width = whole(e.t1.y);    // right - left
-    sprite.height = whole(e.t2.y);   // bottom - top
+    sprite.width = whole(e.t1.x + e.t1.y) - left;
+    sprite.height = whole(e.t2.x + e.t2.y) - top;
     sprite.blend = e.blend;
     sprite.c = e.c;
     return true;

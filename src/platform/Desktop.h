@@ -57,6 +57,12 @@ struct ColorPointer;
 ColorPointer* createColorPointer(const uint8_t* rgba, int width, int height, int hotX, int hotY);
 void          useColorPointer(ColorPointer* pointer);   // null: the system's arrow
 void          freeColorPointer(ColorPointer* pointer);
+ColorPointer* colorPointerInUse();                      // null: the arrow
+// The side in pixels of the desktop's pointer images: XCURSOR_SIZE when it
+// holds a size, else what the X display's cursor settings derive, else
+// kDefaultPointerSide.
+constexpr int kDefaultPointerSide = 32;
+int           pointerImageSide();
 // Applies the switches again after the window was re-created.
 void          reapplyPointer();
 

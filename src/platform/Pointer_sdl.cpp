@@ -1,6 +1,13 @@
 // The clipboard and the pointer through SDL.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -18,6 +25,7 @@ struct PointerState {
     int counter = 0;         // the scripts' display counter
     bool confined = false;
     int left = 0, top = 0, right = 0, bottom = 0;
+    ColorPointer* colorPointer = nullptr;   // the one in use; null: the arrow
 };
 
 PointerState& pointer() {
@@ -48,6 +56,40 @@ void applyConfinement() {
     SDL_GetWindowPosition(window, &wx, &wy);
     SDL_Rect rect{s.left - wx, s.top - wy, s.right - s.left, s.bottom - s.top};
     SDL_SetWindowMouseRect(window, &rect);
+}
+
+constexpr int kLargestPointerSide = 256;
+
+int sideFromText(const char* text) {
+    if (!text || !*text)
+        return 0;
+    char* end = nullptr;
+    const long side = strtol(text, &end, 10);
+    return *end == '\0' && side >= 1 && side <= kLargestPointerSide ? int(side) : 0;
+}
+
+// What libXcursor (loaded with SDL's X11 driver) derives for the engine's
+// display from its resources or the screen's resolution; 0 off X11. On
+// Windows: the system's pointer size.
+int xcursorDefaultSide() {
+#ifdef _WIN32
+    const int side = GetSystemMetrics(SM_CXCURSOR);
+    return side >= 1 && side <= kLargestPointerSide ? side : 0;
+#else
+    SDL_Window* window = engineWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    void* library = dlopen("libXcursor.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return 0;
+    using DefaultSize = int (*)(Display*);
+    auto defaultSize = reinterpret_cast<DefaultSize>(dlsym(library, "XcursorGetDefaultSize"));
+    const int side = defaultSize ? defaultSize(info.info.x11.display) : 0;
+    dlclose(library);
+    return side >= 1 && side <= kLargestPointerSide ? side : 0;
+#endif
 }
 
 }  // namespace
@@ -137,6 +179,7 @@ ColorPointer* createColorPointer(const uint8_t* rgba, int width, int height, int
 void useColorPointer(ColorPointer* p) {
     if (!videoRunning())
         return;
+    pointer().colorPointer = p;
     SDL_SetCursor(p ? p->cursor : SDL_GetDefaultCursor());
 }
 
@@ -144,9 +187,22 @@ void useColorPointer(ColorPointer* p) {
 void freeColorPointer(ColorPointer* p) {
     if (!p)
         return;
+    if (pointer().colorPointer == p)
+        pointer().colorPointer = nullptr;
     if (videoRunning())
         SDL_FreeCursor(p->cursor);
     delete p;
+}
+
+ColorPointer* colorPointerInUse() { return pointer().colorPointer; }
+
+// XCURSOR_SIZE is what X and Wayland cursor themes both read.
+int pointerImageSide() {
+    if (const int side = sideFromText(getenv("XCURSOR_SIZE")))
+        return side;
+    if (const int side = xcursorDefaultSide())
+        return side;
+    return kDefaultPointerSide;
 }
 
 void reapplyPointer() {

@@ -105,6 +105,14 @@ ProfilerNode* addProfilerNode(const char* name) {
     return &node;
 }
 
+ProfilerNode* engineNode(ProfilerNode*& cache, const char* name) {
+    if (!cvars::d_profileEngine->value.b)
+        return nullptr;
+    if (!cache)
+        cache = addProfilerNode(name);
+    return cache;
+}
+
 ProfilerNode* findProfilerNode(const char* name) {
     if (!name)
         return nullptr;

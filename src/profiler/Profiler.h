@@ -51,6 +51,11 @@ ProfilerNode* addProfilerNode(const char* name);
 // "frame", else the first added node of exactly that name, else null.
 ProfilerNode* findProfilerNode(const char* name);
 ProfilerNode& frameNode();
+// A node for one of the engine's own steps (the script's frame, the layer
+// passes, presenting). Games see only the nodes they add themselves, so
+// these exist only while d_profileEngine is on: null otherwise, added on
+// the first call made with it on and kept in cache from then on.
+ProfilerNode* engineNode(ProfilerNode*& cache, const char* name);
 int addedNodeCount();
 
 inline void enterNode(ProfilerNode* node) {

@@ -9,6 +9,10 @@ CVar* d_plotsetmax = declareCVar("d_plotsetmax", CVAR_INT, "5", 16, "set maximum
 CVar* d_stats0 = declareCVar("d_stats0", CVAR_STRING, "", 16, "name of the first statistics block to be shown");
 CVar* d_profilerAvgFrames =
     declareCVar("d_profilerAvgFrames", CVAR_INT, "10", 1, "number of frames to average profiler data");
+// Off: the engine times none of its own steps, so the profile overlay lists
+// only what the game measures (and draws nothing while that is nothing).
+CVar* d_profileEngine = declareCVar("d_profileEngine", CVAR_BOOL, "false", 16,
+                                    "time the engine's own steps as profiler nodes");
 }  // namespace cvars
 
 namespace {

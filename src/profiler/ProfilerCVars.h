@@ -9,4 +9,5 @@ extern CVar* d_plot;                // 0 no plots; > 0 averages (1/16 scale); < 
 extern CVar* d_plotsetmax;          // milliseconds at the top of the plot area
 extern CVar* d_stats0;              // statistics block of the top slot
 extern CVar* d_profilerAvgFrames;   // averaging period of added nodes
+extern CVar* d_profileEngine;       // the engine's own steps become nodes
 }  // namespace cvars

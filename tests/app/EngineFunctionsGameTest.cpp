@@ -91,7 +91,7 @@ const Row kRows[] = {
     {"test_memleak() or test_mem(1) or test_mem(-5) or mem_dump()", "nil"},
     {"clear_char_lib()", "nil"},
     {"set_wallpaper('any.jpg')", "nil"},
-    {"get_cursor_size()", "64"},
+    {"get_cursor_size()", "40"},   // XCURSOR_SIZE of runEngine
     {"shutdown()", "nil"},
 };
 
@@ -154,7 +154,7 @@ void writeMovie(const fs::path& path, const char* description) {
 int runEngine(const fs::path& game, int frames) {
     const std::string command = "cd '" + game.string() + "' && env HOME='" + (game / "home").string() +
                                 "' XDG_DATA_HOME= XDG_CONFIG_HOME='" + (game / "home").string() +
-                                "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" PH_ENGINE "' --frames " +
+                                "' XCURSOR_SIZE=40 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" PH_ENGINE "' --frames " +
                                 std::to_string(frames) + " > engine.out 2>&1";
     return std::system(command.c_str());
 }

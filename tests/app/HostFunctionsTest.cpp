@@ -191,13 +191,31 @@ TEST_F(HostFunctions, WideStringsCompareWithoutCase) {
         EXPECT_EQ(luatest::text(std::string("is_wstrings_equal('") + c.a + "', '" + c.b + "')"),
                   c.equal ? "true" : "false")
             << c.a << " / " << c.b;
-    // Long texts are compared whole, not cut to a fixed buffer.
-    std::string longA, longB;
-    for (int i = 0; i < 120; ++i) {
-        longA += "u65";
-        longB += i == 110 ? "u66" : "u97";
-    }
-    EXPECT_EQ(luatest::text("is_wstrings_equal('" + longA + "', '" + longB + "')"), "false");
+    // Texts are compared in buffers of 99 units: up to 99 they are compared
+    // whole; a longer one becomes the empty text.
+    auto groups = [](int count, int differentAt) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += i == differentAt ? "u66" : "u65";
+        return text;
+    };
+    const Case capped[] = {
+        {"99 equal", "99 equal", true},
+        {"99 differing last", "99 equal", false},
+        {"100 equal", "120 differing", true},   // both empty
+        {"100 equal", "", true},
+        {"100 equal", "99 equal", false},
+    };
+    auto text = [&](const std::string& name) {
+        if (name.empty())
+            return std::string();
+        const int count = std::stoi(name);
+        return groups(count, name.find("differing") != std::string::npos ? count - 1 : -1);
+    };
+    for (const Case& c : capped)
+        EXPECT_EQ(luatest::text("is_wstrings_equal('" + text(c.a) + "', '" + text(c.b) + "')"),
+                  c.equal ? "true" : "false")
+            << c.a << " / " << c.b;
 }
 
 // Environment variables set for one test and put back afterwards.

@@ -169,6 +169,37 @@ TEST_F(Audio, AStreamPlaysToItsEndWithoutGapsOrRepeats) {
     }
 }
 
+// Every OpenAL buffer name a sound made is given back when it goes, also
+// for streams shorter than the three buffers of the queue.
+TEST_F(Audio, SoundsGiveBackEveryBufferName) {
+    struct Case {
+        const char* name;
+        double seconds;
+        bool stream;
+    };
+    const Case cases[] = {
+        {"blip.ogg", 0.05, true},     // less than one buffer
+        {"short.ogg", 0.5, true},     // about one buffer
+        {"middle.ogg", 1.0, true},    // two buffers
+        {"longer.ogg", 3.0, true},    // the whole queue
+        {"static.ogg", 0.3, false},
+    };
+    for (const Case& c : cases)
+        writeSound(c.name, oggtone::encode(oggtone::tone(440, c.seconds, 0.3f)));
+    MediaManager& m = open();
+    m.createGroup();
+    for (const Case& c : cases) {
+        const long before = MSound::buffersAlive();
+        m.playSound(c.name, false, 1, c.stream);
+        ASSERT_NE(m.getSound(c.name), nullptr) << c.name;
+        EXPECT_GE(MSound::buffersAlive(), before + 1) << c.name;
+        EXPECT_LE(MSound::buffersAlive(), before + MSound::kStreamBuffers) << c.name;
+        m.stopSound(c.name);
+        EXPECT_EQ(m.getSound(c.name), nullptr) << c.name;
+        EXPECT_EQ(MSound::buffersAlive(), before) << c.name;
+    }
+}
+
 TEST_F(Audio, LoopingSoundsPlayOnFromTheirStart) {
     writeSound("loop.ogg", oggtone::encode(oggtone::tone(400, 0.45, 0.5f, 0.5f, 2)));
     for (bool stream : {false, true}) {

@@ -49,6 +49,10 @@ TEST_F(ConsoleTest, MakesItsThreeFieldsHiddenUntilShown) {
     // The fields lie over the movie's areas: the edit line over input_area.
     auto* input = static_cast<swf::edit_text_character*>(panel->get_character_by_name("console_input", false, nullptr));
     EXPECT_EQ(input->get_def()->get_bound().y_min, 303 * 20);
+    // The edit line is one line; the output and the list hold many.
+    EXPECT_FALSE(input->m_multiline);
+    auto* output = static_cast<swf::edit_text_character*>(panel->get_character_by_name("console_output", false, nullptr));
+    EXPECT_TRUE(output->m_multiline);
     console.setVisible(true);
     EXPECT_TRUE(console.isVisible());
     console.update(0.01f);
@@ -194,8 +198,35 @@ TEST_F(ConsoleTest, TabCompletesOverCVarNamesAndScriptGlobals) {
     const std::string shown = console.listText();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 8);
     EXPECT_NE(shown.find(">>>   " + console.completions()[18]), std::string::npos);
+    // Paging stops at the start of the last full page (entries - 9); Down
+    // still walks on to the last entry, and paging back clamps at 0.
+    const int entries = int(console.completions().size());
+    for (int i = 0; i * 9 < entries + 9; ++i)
+        key(SDLK_PAGEDOWN);
+    EXPECT_EQ(console.selection(), entries - 9);
+    for (int i = 0; i < 9; ++i)
+        key(SDLK_DOWN);
+    EXPECT_EQ(console.selection(), entries - 1);
+    key(SDLK_PAGEDOWN);
+    EXPECT_EQ(console.selection(), entries - 9);
+    for (int i = 0; i * 9 < entries + 9; ++i)
+        key(SDLK_PAGEUP);
+    EXPECT_EQ(console.selection(), 0);
     key(SDLK_ESCAPE);
     EXPECT_FALSE(console.listOpen());
+}
+
+// A list shorter than a page pages to its first entry.
+TEST_F(ConsoleTest, PagingAShortListStaysOnItsFirstEntry) {
+    Console& console = open();
+    console.typeText("T_PAU");
+    key(SDLK_TAB);
+    ASSERT_GE(console.completions().size(), 2u);
+    ASSERT_LT(console.completions().size(), 9u);
+    key(SDLK_DOWN);
+    EXPECT_EQ(console.selection(), 1);
+    key(SDLK_PAGEDOWN);
+    EXPECT_EQ(console.selection(), 0);
 }
 
 TEST_F(ConsoleTest, EditingKeysAndTheHotkeyCharacter) {
@@ -238,8 +269,11 @@ TEST_F(ConsoleTest, TheOutputShowsSixteenLinesAndScrolls) {
     EXPECT_EQ(console.outputScroll(), 0);
     key(SDLK_END, KMOD_LCTRL);
     EXPECT_EQ(console.outputText(), shown(4));
+    // One print is one entry, also when it holds several lines.
+    const size_t before = console.outputLines().size();
     console.print("two\nlines");
-    EXPECT_EQ(console.outputLines().back(), "lines");
+    EXPECT_EQ(console.outputLines().size(), before + 1);
+    EXPECT_EQ(console.outputLines().back(), "two\nlines");
     console.clear();
     EXPECT_EQ(console.outputText(), "");
 }

@@ -181,4 +181,21 @@ TEST_F(LayerManagerTest, DestroyingTheManagerLeavesLayersAlive) {
     EXPECT_EQ(LayerManager::instance(), nullptr);
 }
 
+// A layer that lives inside its owner (as a script value holds the cursor
+// and the console) is forgotten, never deleted, and leaves no entry behind
+// even when it was added twice.
+TEST_F(LayerManagerTest, ForgettingALayerDropsEveryEntryAndKeepsItAlive) {
+    bool destroyed = false;
+    Probe twice("twice", &destroyed), other("other");
+    manager.addLayer(&twice, 1);
+    manager.addLayer(&other, 2);
+    manager.addLayer(&twice, 3);
+    manager.forgetLayer(&twice);
+    EXPECT_EQ(names(manager), (std::vector<std::string>{"other@2"}));
+    EXPECT_FALSE(destroyed);
+    manager.forgetLayer(&twice);   // nothing left to forget
+    EXPECT_EQ(manager.count(), 1);
+    manager.removeLayer(&other, true);
+}
+
 }  // namespace

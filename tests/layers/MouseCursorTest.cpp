@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "../layers/SwfLayerFixture.h"
 #include "CursorMovie.h"
+#include "MissingPart.h"
+#include "render/ImageFixtures.h"
+#include "vfs/VFS.h"
 #include "input/InputHub.h"
 #include "layers/MouseCursor.h"
 #include "layers/RenderLayerScript.h"
@@ -186,6 +194,47 @@ TEST_F(Cursor, WithoutItsMovieEveryFeatureIsInactive) {
     EXPECT_EQ(cursor.pos().y, 20);
     cursor.addHardwareCursor("missing", "missing.dds", 0, 0);
     EXPECT_FALSE(cursor.hasHardwareCursor("missing"));
+}
+
+// Hardware shapes are pointers of the windowing system, which only a real
+// display makes: the test runs itself again on a virtual X server, and
+// there a cursor without a pointer clip still switches its pointer.
+TEST_F(Cursor, HardwareShapesSwitchWithoutAPointerClip) {
+    if (!getenv("PH_CURSOR_ON_X")) {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+            PH_SKIP_OR_FAIL("xvfb-run is missing");
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        // Xlib's own allocations outlive the run: no leak report for them.
+        const std::string command = "PH_CURSOR_ON_X=1 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a '" + std::string(self) +
+                                    "' --gtest_filter=Cursor.HardwareShapesSwitchWithoutAPointerClip > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "the run on the virtual X server failed";
+        return;
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ph_cursor_x_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::vector<uint8_t> image = fixtures::solidDds(fixtures::DdsKind::Bgra32, 16, 16, {255, 0, 0, 255});
+    std::ofstream(dir / "hand.dds", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    VFS::registerArchiveTypes();
+    ASSERT_TRUE(VFS::mount("filesystem", dir.c_str()));
+    {
+        swflayer::movies().erase("cursor.swf");
+        MouseCursor cursor;
+        ASSERT_EQ(cursor.cursorCharacter(), nullptr);
+        cursor.addHardwareCursor("hand", "hand.dds", 1, 1);
+        ASSERT_TRUE(cursor.hasHardwareCursor("hand"));
+        EXPECT_EQ(platform::colorPointerInUse(), nullptr);
+        EXPECT_FALSE(cursor.setCursorFrame("hand"));   // no clip to show a frame on
+        EXPECT_NE(platform::colorPointerInUse(), nullptr);
+        EXPECT_EQ(SDL_GetCursor() == SDL_GetDefaultCursor(), false);
+    }
+    EXPECT_EQ(platform::colorPointerInUse(), nullptr);   // the cursor took its pointers along
+    VFS::shutdown();
+    std::filesystem::remove_all(dir);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(Cursor, TheNewestLiveCursorIsTheCurrentOne) {

@@ -125,6 +125,33 @@ TEST(EffectLoader, ValuesOfEveryKind) {
     EXPECT_EQ(l.message, "");
 }
 
+// The rectangle's edges are truncated to whole pixels, and the size is the
+// distance between the truncated edges: left 0.5 and width 10.7 reach to
+// 11.2, so the sprite spans pixels 0 to 11.
+TEST(EffectLoader, SpriteSizeIsTheDistanceBetweenTruncatedEdges) {
+    struct Case {
+        float left, width, top, height;
+        int spriteLeft, spriteWidth, spriteTop, spriteHeight;
+    };
+    const Case cases[] = {
+        {0, 16, 0, 8, 0, 16, 0, 8},
+        {0.5f, 10.7f, 0.5f, 10.2f, 0, 11, 0, 10},
+        {2.75f, 3.5f, 1.25f, 0.5f, 2, 4, 1, 0},
+        {3, 0, 3.9f, 0.2f, 3, 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        Loaded l(fxtest::file({entry("T1: " + vec(c.left, c.width) + ", T2: " + vec(c.top, c.height) +
+                                     ", TextureName: spark.dds")}));
+        ASSERT_EQ(l.system.entries().size(), 1u) << c.left;
+        ASSERT_NE(l.info(), nullptr) << c.left << " " << l.message;
+        const Sprite& sprite = l.system.entries()[0].emitter->sprite();
+        EXPECT_EQ(sprite.left, c.spriteLeft) << c.left;
+        EXPECT_EQ(sprite.width, c.spriteWidth) << c.left << " + " << c.width;
+        EXPECT_EQ(sprite.top, c.spriteTop) << c.top;
+        EXPECT_EQ(sprite.height, c.spriteHeight) << c.top << " + " << c.height;
+    }
+}
+
 TEST(EffectLoader, KeyCases) {
     struct Case {
         const char* what;

@@ -120,6 +120,34 @@ TEST_F(Profiler, ToggleProfilersSwitchesBetweenFrameAndNothing) {
     EXPECT_EQ(selectedNode(), nullptr);
 }
 
+// The engine's own steps are nodes only while d_profileEngine is on: by
+// default a frame that times them leaves the active list empty.
+TEST_F(Profiler, EngineStepsAreNodesOnlyWhileSwitchedOn) {
+    ProfilerNode* cache = nullptr;
+    ASSERT_FALSE(cvars::d_profileEngine->value.b);
+    const int added = addedNodeCount();
+    profilerBeginFrame();
+    { ProfileScope scope(engineNode(cache, "engine step")); }
+    profilerEndFrame();
+    EXPECT_EQ(cache, nullptr);
+    EXPECT_EQ(addedNodeCount(), added);
+    EXPECT_EQ(activeNodeCount(), 0);
+
+    setFromText(*cvars::d_profileEngine, "true");
+    profilerBeginFrame();
+    { ProfileScope scope(engineNode(cache, "engine step")); }
+    profilerEndFrame();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_STREQ(cache->name, "engine step");
+    ASSERT_EQ(activeNodeCount(), 1);
+    EXPECT_EQ(activeNode(0), cache);
+    ProfilerNode* first = cache;
+    EXPECT_EQ(engineNode(cache, "engine step"), first);   // added once
+    EXPECT_EQ(addedNodeCount(), added + 1);
+    setFromText(*cvars::d_profileEngine, "false");
+    EXPECT_EQ(engineNode(cache, "engine step"), nullptr);
+}
+
 TEST_F(Profiler, SwitchingWalksTheActiveNodesAndBack) {
     ProfilerNode* a = freshNode("switch a", 10);
     ProfilerNode* b = freshNode("switch b", 10);

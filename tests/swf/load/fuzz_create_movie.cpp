@@ -1,8 +1,9 @@
 // libFuzzer target: create_movie over arbitrary bytes held in memory.
 //
-// Seeds: every movie of the shared SWF corpus. When the first corpus
-// directory given on the command line is empty, it is filled with the
-// corpus movies ($PH_SWF_CORPUS or the copy next to the source tree).
+// Seeds: the build's own movies (tests/fuzzseeds) and every movie of the
+// shared SWF corpus: the first corpus directory given on the command line
+// receives copies of the corpus movies ($PH_SWF_CORPUS or the copy next to
+// the source tree) unless it holds them already.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +36,7 @@ void drop_log(bool, const char*) {}
 void seed_from_corpus(const std::filesystem::path& seeds) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_directory(seeds, ec) || !fs::is_empty(seeds, ec)) return;
+  if (!fs::is_directory(seeds, ec) || fs::exists(seeds / "seed0.swf", ec)) return;
   const char* env = std::getenv("PH_SWF_CORPUS");
   fs::path corpus = env ? fs::path(env) : fs::path(PH_SWF_CORPUS_DIR);
   if (corpus.empty()) return;
