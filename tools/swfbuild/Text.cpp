@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -412,22 +415,38 @@ void movieCommand(Args& a, Movie& m) {
     }
 }
 
-// bitmap ID W H COLOR: one colour; bitmap ID file PATH: a PNG picture,
-// PATH relative to baseDir unless absolute. Both become DefineBitsLossless2.
+// A JPEG file's bytes when PATH holds one (it starts with a start-of-image
+// marker); false for anything else.
+bool readJpegFile(const std::string& path, Bytes& jpeg) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    unsigned char magic[3] = {};
+    if (!in.read(reinterpret_cast<char*>(magic), 3) || magic[0] != 0xFF || magic[1] != 0xD8 || magic[2] != 0xFF)
+        return false;
+    in.seekg(0);
+    jpeg.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+// bitmap ID W H COLOR: one colour; bitmap ID file PATH: a PNG picture (a
+// DefineBitsLossless2) or a JPEG file (a DefineBitsJPEG2 holding its bytes
+// as they are; the default rendering shows JPEG bitmaps as a placeholder,
+// full fidelity decodes them). PATH is relative to baseDir unless absolute.
 void bitmapCommand(Args& a, Movie& m, const std::string& baseDir) {
     uint16_t id = a.u16();
     if (a.accept("file")) {
         std::string path = a.word();
         if (!a.done()) return;
         if (!path.empty() && path[0] != '/') path = baseDir + path;
+        Bytes jpeg;
+        if (readJpegFile(path, jpeg)) {
+            m.defineBitsJpeg2(id, jpeg);
+            return;
+        }
         tool::RgbaPicture picture;
         std::string error;
-        if (!tool::readPng(path, picture, error)) {
-            // The player shows every JPEG bitmap as the same placeholder.
-            if (error.find("JPEG data") != std::string::npos)
-                error += " (movies take PNG pictures: the player draws JPEG bitmaps as a placeholder)";
-            return a.fail(error);
-        }
+        if (!tool::readPng(path, picture, error)) return a.fail(error);
         m.defineBitsLossless2(id, LosslessImage::fromRgba(static_cast<uint16_t>(picture.width),
                                                           static_cast<uint16_t>(picture.height), picture.rgba, true));
         return;

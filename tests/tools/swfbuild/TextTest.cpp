@@ -145,8 +145,25 @@ TEST_F(TextPictures, PngBecomesALosslessBitmapWithPremultipliedAlpha) {
     EXPECT_EQ(img.data, (Bytes{128, 100, 50, 25}));
 }
 
+// A JPEG file goes into the movie as it is, as a DefineBitsJPEG2; a file
+// named .jpg that holds no JPEG is not taken for one.
+TEST_F(TextPictures, JpegFilesBecomeJpegBitmapsAsTheyAre) {
+    const std::string photo = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, '\x11') + "\xFF\xD9";
+    write("photo.jpg", photo);
+    Movie fromText;
+    std::string error;
+    ASSERT_TRUE(buildFromText("bitmap 3 file photo.jpg\n", fromText, error, dir.string())) << error;
+    Movie lib;
+    lib.defineBitsJpeg2(3, Bytes(photo.begin(), photo.end()));
+    EXPECT_EQ(fromText.bytes(), lib.bytes());
+
+    write("fake.jpg", "not a picture at all");
+    Movie fake;
+    EXPECT_FALSE(buildFromText("bitmap 3 file fake.jpg\n", fake, error, dir.string()));
+    EXPECT_EQ(error.rfind("line 1: " + dir.string() + "/fake.jpg: not a readable PNG file (", 0), 0u) << error;
+}
+
 TEST_F(TextPictures, PicturesThatCannotBeUsedAreReported) {
-    write("photo.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, '\0'));
     write("text.png", "not a picture at all");
     png_fixture::writePng((dir / "huge.png").string(), png_fixture::opaquePattern(9000, 1));
     const std::string base = dir.string() + "/";
@@ -156,9 +173,6 @@ TEST_F(TextPictures, PicturesThatCannotBeUsedAreReported) {
     } cases[] = {
         {"bitmap 1 file missing.png", "line 1: cannot read " + base + "missing.png"},
         {"bitmap 1 file art", "line 1: cannot read " + base + "art"},
-        {"bitmap 1 file photo.jpg",
-         "line 1: " + base + "photo.jpg: JPEG data, not PNG (movies take PNG pictures: the player draws JPEG bitmaps "
-                             "as a placeholder)"},
         {"bitmap 1 file text.png", "line 1: " + base + "text.png: not a readable PNG file ("},
         {"bitmap 1 file huge.png", "line 1: " + base + "huge.png: a picture of 9000 x 1 pixels; each side must be 1..8192"},
         {"bitmap 1 file", "line 1: missing argument"},
